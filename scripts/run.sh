@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds Quorvel and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "$(id -u)" = 0 ]; then scripts/install-packages.sh; fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j2
+if [ -x build/src/quorvel ]; then
+  exec build/src/quorvel "$@"
+fi
+echo "Quorvel is built, but the program itself is not there yet: no front end has been written."
+echo "What exists so far can be tried with: scripts/test.sh"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/PlatformError.h"
+
+namespace quorvel {
+
+// One user script task: a script file from the application's scripts folder.
+class ScriptTask {
+public:
+    // Called once, on a thread of the service's choosing, with the text the
+    // script returned (nothing when it returned none or nothing with a text
+    // value) and the error that ended it (nothing on success).
+    using Completion =
+        std::function<void(std::optional<std::string> result, std::optional<PlatformError> error)>;
+
+    virtual ~ScriptTask() = default;
+    virtual void execute(Completion completion) = 0;
+};
+
+class ScriptTaskService {
+public:
+    virtual ~ScriptTaskService() = default;
+    // A task for the script file at the path, or the reason none can be made.
+    virtual Expected<std::shared_ptr<ScriptTask>> createTask(const std::string& scriptPath) = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "platform/Format.h"
+#include "support/TestResources.h"
+
+namespace quorvel {
+namespace {
+
+enum Kind { text, integer };
+
+// The keys that are used as formats, with the arguments the code passes.
+const std::map<std::string, std::vector<Kind>> kFormats = {
+    {"menu.timer_on", {text}},          {"menu.timer_mode", {text}},
+    {"menu.timer_favorites_count", {integer}},
+    {"menu.sort_by", {text}},           {"menu.favorite", {integer, text}},
+    {"menu.delete_favorite", {integer}}, {"menu.hotkey", {text}},
+    {"interval.seconds", {integer}},    {"interval.minutes", {integer}},
+    {"notify.aligned_by", {text}},      {"notify.error", {text}},
+    {"install.error_wrong_folder", {text}},
+};
+
+// Every key the system names.
+const std::set<std::string> kAllKeys = {
+    "about.align_window", "about.copyright", "about.description", "about.global_shortcut", "about.shortcuts",
+    "about.title", "about.version", "folder.choose_favorite", "folder.select", "hotkey.cancel",
+    "hotkey.instruction", "hotkey.press_keys", "hotkey.reset", "hotkey.save", "hotkey.window_title",
+    "install.button_cancel", "install.button_install", "install.error_bookmark", "install.error_no_dir",
+    "install.error_title", "install.error_wrong_folder", "install.message", "install.not_installed",
+    "install.panel_message", "install.panel_prompt", "install.title", "interval.minutes", "interval.seconds",
+    "menu.about", "menu.align_active_window", "menu.align_all", "menu.align_desktop", "menu.align_documents",
+    "menu.align_downloads", "menu.auto_align_on_open", "menu.delete_favorite", "menu.favorite",
+    "menu.favorite_folders", "menu.favorite_not_set", "menu.folder_sort", "menu.folder_sort_default",
+    "menu.hotkey", "menu.interval", "menu.launch_at_login", "menu.notifications", "menu.quit", "menu.sort_by",
+    "menu.timer_favorites", "menu.timer_favorites_count", "menu.timer_mode", "menu.timer_off", "menu.timer_on",
+    "notify.active_window", "notify.align_all", "notify.aligned_by", "notify.alignment_error", "notify.desktop",
+    "notify.desktop_windows_aligned", "notify.documents", "notify.downloads", "notify.error",
+    "notify.folder_not_found", "notify.no_window", "setup.required_button_setup", "setup.required_message",
+    "setup.required_title", "sort.creation_date", "sort.modification_date", "sort.name", "sort.size",
+    "sort.type", "timer_mode.active_window", "timer_mode.active_window_or_desktop", "timer_mode.desktop",
+    "timer_mode.everything",
+};
+
+// Every key literal in the core's sources.
+std::set<std::string> keysUsedByTheCode() {
+    const std::regex keyLiteral(
+        "\"((?:menu|notify|sort|timer_mode|interval|install|setup|hotkey|about|folder)\\.[a-z_]+)\"");
+    std::set<std::string> keys;
+    const std::filesystem::path sources = std::filesystem::path(QUORVEL_SOURCE_DIR) / "src";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {
+        const auto extension = entry.path().extension();
+        if (extension != ".cpp" && extension != ".h") continue;
+        const std::string content = test::readFile(entry.path().string());
+        for (std::sregex_iterator it(content.begin(), content.end(), keyLiteral), end; it != end; ++it) {
+            keys.insert((*it)[1].str());
+        }
+    }
+    return keys;
+}
+
+class LocalizationTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LocalizationTable, ParsesCleanlyAndHoldsExactlyTheSystemsKeys) {
+    const StringsTable table = test::loadStringsTable(GetParam());
+    EXPECT_TRUE(table.problems.empty()) << table.problems.front().line << ": " << table.problems.front().message;
+    std::set<std::string> present;
+    for (const auto& [key, value] : table.entries) {
+        present.insert(key);
+        EXPECT_FALSE(value.empty()) << key;
+    }
+    EXPECT_EQ(present, kAllKeys);
+    for (const std::string& used : keysUsedByTheCode()) EXPECT_TRUE(present.count(used)) << used;
+}
+
+TEST_P(LocalizationTable, PlaceholdersMatchTheArgumentsTheCodePasses) {
+    const StringsTable table = test::loadStringsTable(GetParam());
+    for (const auto& [key, value] : table.entries) {
+        SCOPED_TRACE(key);
+        const auto format = kFormats.find(key);
+        if (format == kFormats.end()) {
+            // Shown as it stands: a placeholder would reach the user raw.
+            EXPECT_EQ(value.find('%'), std::string::npos);
+            continue;
+        }
+        // Fill each argument with a marker; each must appear once and no
+        // placeholder may be left.
+        std::vector<FormatArgument> arguments;
+        std::vector<std::string> markers;
+        for (std::size_t i = 0; i < format->second.size(); ++i) {
+            if (format->second[i] == text) {
+                markers.push_back("<arg" + std::to_string(i) + ">");
+                arguments.emplace_back(markers.back());
+            } else {
+                const std::int64_t number = 9170 + static_cast<std::int64_t>(i);
+                markers.push_back(std::to_string(number));
+                arguments.emplace_back(number);
+            }
+        }
+        const std::string filled = formatString(value, arguments);
+        for (const auto& marker : markers) {
+            const auto first = filled.find(marker);
+            EXPECT_NE(first, std::string::npos) << marker;
+            EXPECT_EQ(filled.find(marker, first + 1), std::string::npos) << marker;
+        }
+        EXPECT_EQ(filled.find('%'), std::string::npos) << filled;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LocalizationTable, ::testing::Values("en", "fr"));
+
+}  // namespace
+}  // namespace quorvel

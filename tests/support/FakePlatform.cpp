@@ -1,0 +1,21 @@
+#include "support/FakePlatform.h"
+
+#include "support/TestResources.h"
+
+namespace quorvel::test {
+
+Platform FakePlatform::platform() const {
+    Platform p;
+    p.mainQueue = mainQueue;
+    p.log = log;
+    p.localizer = localizer;
+    p.defaults = defaults;
+    return p;
+}
+
+std::shared_ptr<TableLocalizer> FakePlatform::englishLocalizer() {
+    static const auto entries = loadStringsTable("en").entries;
+    return std::make_shared<TableLocalizer>(entries);
+}
+
+}  // namespace quorvel::test

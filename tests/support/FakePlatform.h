@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/MemoryDefaultsStore.h"
+#include "platform/Platform.h"
+#include "platform/TableLocalizer.h"
+#include "support/FakeMainQueue.h"
+#include "support/RecordingLog.h"
+
+namespace quorvel::test {
+
+// One test's whole world: fresh fakes for every platform service.
+struct FakePlatform {
+    std::shared_ptr<FakeMainQueue> mainQueue = std::make_shared<FakeMainQueue>();
+    std::shared_ptr<RecordingLog> log = std::make_shared<RecordingLog>();
+    std::shared_ptr<TableLocalizer> localizer = englishLocalizer();
+    std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
+
+    Platform platform() const;
+
+    // The project's English table, so tests read the texts a user sees.
+    static std::shared_ptr<TableLocalizer> englishLocalizer();
+};
+
+}  // namespace quorvel::test

@@ -10,6 +10,7 @@ Platform FakePlatform::platform() const {
     p.log = log;
     p.localizer = localizer;
     p.defaults = defaults;
+    p.bookmarks = bookmarks;
     return p;
 }
 

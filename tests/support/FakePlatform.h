@@ -5,6 +5,7 @@
 #include "platform/MemoryDefaultsStore.h"
 #include "platform/Platform.h"
 #include "platform/TableLocalizer.h"
+#include "support/FakeBookmarks.h"
 #include "support/FakeMainQueue.h"
 #include "support/RecordingLog.h"
 
@@ -16,6 +17,7 @@ struct FakePlatform {
     std::shared_ptr<RecordingLog> log = std::make_shared<RecordingLog>();
     std::shared_ptr<TableLocalizer> localizer = englishLocalizer();
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
+    std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
 
     Platform platform() const;
 

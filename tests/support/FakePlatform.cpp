@@ -11,6 +11,7 @@ Platform FakePlatform::platform() const {
     p.localizer = localizer;
     p.defaults = defaults;
     p.bookmarks = bookmarks;
+    p.loginItem = loginItem;
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/TableLocalizer.h"
 #include "support/FakeBookmarks.h"
+#include "support/FakeLoginItem.h"
 #include "support/FakeMainQueue.h"
 #include "support/RecordingLog.h"
 
@@ -18,6 +19,7 @@ struct FakePlatform {
     std::shared_ptr<TableLocalizer> localizer = englishLocalizer();
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
     std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
 
     Platform platform() const;
 

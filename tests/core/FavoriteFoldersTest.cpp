@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "settings/Settings.h"
+#include "support/FakePlatform.h"
+
+namespace quorvel {
+namespace {
+
+class FavoriteFoldersTest : public ::testing::Test {
+protected:
+    test::FakePlatform fake;
+    Settings settings{fake.platform()};
+
+    std::optional<DefaultsValue> stored(const std::string& key) { return fake.defaults->objectForKey(key); }
+};
+
+TEST_F(FavoriteFoldersTest, StoringAndClearingASlotTouchesExactlyItsThreeKeys) {
+    settings.setFavoriteFolder(1, "/home/me/Work", "Work");
+    settings.setFavoriteFolder(5, "/home/me/Music", std::nullopt);
+    EXPECT_EQ(stored("favoriteFolder1Bookmark"), DefaultsValue(test::FakeBookmarks::bookmarkFor("/home/me/Work")));
+    EXPECT_EQ(stored("favoriteFolder1"), DefaultsValue("/home/me/Work"));
+    EXPECT_EQ(stored("favoriteFolder1Name"), DefaultsValue("Work"));
+    EXPECT_EQ(stored("favoriteFolder5Name"), std::nullopt);
+    EXPECT_EQ(fake.bookmarks->lastCreationOptions(), 2048u);
+
+    settings.setTimerFavorite(1, true);
+    settings.setSortTypeForFolder(SortType::size, "/home/me/Work");
+    settings.setFavoriteFolder(1, std::nullopt, std::nullopt);
+    for (const char* key : {"favoriteFolder1Bookmark", "favoriteFolder1", "favoriteFolder1Name"}) {
+        EXPECT_EQ(stored(key), std::nullopt) << key;
+    }
+    // Membership and per-folder sort types outlive the slot.
+    EXPECT_EQ(settings.timerIncludedFavorites(), (std::set<std::int64_t>{1}));
+    EXPECT_EQ(settings.sortTypeForFolder("/home/me/Work"), SortType::size);
+    EXPECT_EQ(stored("favoriteFolder5"), DefaultsValue("/home/me/Music"));
+}
+
+TEST_F(FavoriteFoldersTest, AResolvedFolderHoldsItsAccessUntilTheLastCopyGoes) {
+    settings.setFavoriteFolder(2, "/data/photos", "Photos");
+    {
+        const auto folder = settings.favoriteFolderPath(2);
+        ASSERT_TRUE(folder);
+        EXPECT_EQ(folder->path, "/data/photos");
+        EXPECT_EQ(fake.bookmarks->lastResolutionOptions(), 1024u);
+        EXPECT_EQ(fake.bookmarks->openAccesses("/data/photos"), 1);
+        const auto copy = *folder;
+        EXPECT_EQ(fake.bookmarks->openAccesses(), 1);
+    }
+    EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
+    EXPECT_EQ(fake.bookmarks->unbalancedStops(), 0);
+    EXPECT_TRUE(fake.log->lines().empty());
+}
+
+TEST_F(FavoriteFoldersTest, FailedBookmarkCreationKeepsPathAndNameAndDropsAnOldBookmark) {
+    settings.setFavoriteFolder(3, "/old", "Old");
+    fake.bookmarks->failCreation.insert("/new");
+    settings.setFavoriteFolder(3, "/new", "New");
+    ASSERT_EQ(fake.log->lines().size(), 1u);
+    EXPECT_EQ(fake.log->lines()[0].rfind("\u274C Erreur cr\u00E9ation bookmark pour favori 3: Error Domain=", 0), 0u);
+    EXPECT_EQ(stored("favoriteFolder3Bookmark"), std::nullopt);
+    EXPECT_EQ(settings.favoriteFolderName(3), "New");
+    const auto folder = settings.favoriteFolderPath(3);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->path, "/new");       // the stored path, not the old folder
+    EXPECT_EQ(folder->access, nullptr);    // and no access was started for it
+    EXPECT_EQ(fake.bookmarks->accessesStarted(), 0);
+}
+
+TEST_F(FavoriteFoldersTest, UnresolvableBookmarkFallsBackToTheStoredPath) {
+    settings.setFavoriteFolder(4, "/gone", "Gone");
+    fake.bookmarks->unresolvable.insert("/gone");
+    const auto folder = settings.favoriteFolderPath(4);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->path, "/gone");
+    EXPECT_EQ(fake.log->lines().at(0).rfind("\u274C Erreur r\u00E9solution bookmark pour favori 4: ", 0), 0u);
+
+    fake.defaults->removeObjectForKey("favoriteFolder4");
+    EXPECT_EQ(settings.favoriteFolderPath(4), std::nullopt);
+    fake.defaults->setObject(DefaultsValue(DefaultsValue::Bytes{0xde, 0xad}), "favoriteFolder4Bookmark");
+    EXPECT_EQ(settings.favoriteFolderPath(4), std::nullopt);
+    EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
+}
+
+TEST_F(FavoriteFoldersTest, StaleBookmarkIsRenewedOnlyWhenTheSlotHasAName) {
+    const std::string warning = "\u26A0\uFE0F Bookmark p\u00E9rim\u00E9 pour favori 1, recr\u00E9ation...";
+    settings.setFavoriteFolder(1, "/named", "Named");
+    fake.defaults->setObject(DefaultsValue(test::FakeBookmarks::bookmarkFor("/moved/named")), "favoriteFolder1Bookmark");
+    fake.bookmarks->stale.insert("/moved/named");
+    EXPECT_EQ(settings.favoriteFolderPath(1)->path, "/moved/named");
+    EXPECT_EQ(fake.log->lines(), (std::vector<std::string>{warning}));
+    EXPECT_EQ(stored("favoriteFolder1"), DefaultsValue("/moved/named"));
+    EXPECT_EQ(stored("favoriteFolder1Name"), DefaultsValue("Named"));
+
+    fake.log->clear();
+    fake.defaults->setObject(DefaultsValue(test::FakeBookmarks::bookmarkFor("/moved/named")), "favoriteFolder1Bookmark");
+    fake.defaults->removeObjectForKey("favoriteFolder1Name");
+    fake.defaults->setObject(DefaultsValue("/named"), "favoriteFolder1");
+    EXPECT_EQ(settings.favoriteFolderPath(1)->path, "/moved/named");
+    EXPECT_EQ(fake.log->lines(), (std::vector<std::string>{warning}));
+    EXPECT_EQ(stored("favoriteFolder1"), DefaultsValue("/named"));  // not renewed
+    EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
+}
+
+TEST_F(FavoriteFoldersTest, RefusedAccessStillGivesThePathAndNeverStopsWhatWasNotStarted) {
+    settings.setFavoriteFolder(2, "/locked", "Locked");
+    fake.bookmarks->refuseAccess.insert("/locked");
+    { EXPECT_EQ(settings.favoriteFolderPath(2)->path, "/locked"); }
+    EXPECT_EQ(fake.bookmarks->unbalancedStops(), 0);
+}
+
+TEST_F(FavoriteFoldersTest, TimerFavoritesReadAsASetOfIntegers) {
+    using Array = DefaultsValue::Array;
+    fake.defaults->setObject(DefaultsValue(Array{DefaultsValue(3), DefaultsValue(1), DefaultsValue(3)}),
+                             "timerIncludedFavorites");
+    EXPECT_EQ(settings.timerIncludedFavorites(), (std::set<std::int64_t>{1, 3}));
+    settings.setTimerFavorite(2, true);
+    settings.setTimerFavorite(3, false);
+    EXPECT_EQ(settings.timerIncludedFavorites(), (std::set<std::int64_t>{1, 2}));
+    EXPECT_EQ(stored("timerIncludedFavorites")->as<Array>().size(), 2u);
+
+    for (const DefaultsValue& foreign : {DefaultsValue("2"), DefaultsValue(2.0), DefaultsValue(true)}) {
+        fake.defaults->setObject(DefaultsValue(Array{DefaultsValue(1), foreign}), "timerIncludedFavorites");
+        EXPECT_TRUE(settings.timerIncludedFavorites().empty());
+    }
+    settings.setTimerFavorite(4, true);
+    EXPECT_EQ(stored("timerIncludedFavorites"), DefaultsValue(Array{DefaultsValue(4)}));
+    fake.defaults->setObject(DefaultsValue("1,2"), "timerIncludedFavorites");
+    EXPECT_TRUE(settings.timerIncludedFavorites().empty());
+}
+
+TEST_F(FavoriteFoldersTest, PerFolderSortTypesAndTheEffectiveSortType) {
+    using Dictionary = DefaultsValue::Dictionary;
+    settings.setSortType(SortType::type);
+    fake.defaults->setObject(DefaultsValue(Dictionary{{"/a", DefaultsValue("size")}, {"/b", DefaultsValue("Size")}}),
+                             "folderSortTypes");
+    EXPECT_EQ(settings.sortTypeForFolder("/a"), SortType::size);
+    EXPECT_EQ(settings.sortTypeForFolder("/a/"), std::nullopt);  // exact text only
+    EXPECT_EQ(settings.sortTypeForFolder("/b"), std::nullopt);
+    EXPECT_EQ(settings.effectiveSortType("/a"), SortType::size);
+    EXPECT_EQ(settings.effectiveSortType("/b"), SortType::type);
+
+    // Writing with nothing to change still stores the dictionary.
+    fake.defaults->removeObjectForKey("folderSortTypes");
+    settings.setSortTypeForFolder(std::nullopt, "/none");
+    EXPECT_EQ(stored("folderSortTypes"), DefaultsValue(Dictionary{}));
+
+    // One non-text value makes the whole dictionary unusable, and the next write replaces it.
+    fake.defaults->setObject(DefaultsValue(Dictionary{{"/a", DefaultsValue("size")}, {"/c", DefaultsValue(3)}}),
+                             "folderSortTypes");
+    EXPECT_EQ(settings.sortTypeForFolder("/a"), std::nullopt);
+    settings.setSortTypeForFolder(SortType::creationDate, "/d");
+    EXPECT_EQ(stored("folderSortTypes"), DefaultsValue(Dictionary{{"/d", DefaultsValue("creation_date")}}));
+    settings.setSortTypeForFolder(std::nullopt, "/d");
+    EXPECT_EQ(stored("folderSortTypes"), DefaultsValue(Dictionary{}));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -12,6 +12,11 @@ Platform FakePlatform::platform() const {
     p.defaults = defaults;
     p.bookmarks = bookmarks;
     p.loginItem = loginItem;
+    p.application = application;
+    p.statusBar = statusBar;
+    p.dialogs = dialogs;
+    p.notifications = notifications;
+    p.workspace = workspace;
     return p;
 }
 

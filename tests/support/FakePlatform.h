@@ -5,7 +5,12 @@
 #include "platform/MemoryDefaultsStore.h"
 #include "platform/Platform.h"
 #include "platform/TableLocalizer.h"
+#include "support/FakeApplication.h"
 #include "support/FakeBookmarks.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeNotificationCenter.h"
+#include "support/FakeStatusBar.h"
+#include "support/FakeWorkspace.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeMainQueue.h"
 #include "support/RecordingLog.h"
@@ -20,6 +25,11 @@ struct FakePlatform {
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
     std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
+    std::shared_ptr<FakeStatusBar> statusBar = std::make_shared<FakeStatusBar>();
+    std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    std::shared_ptr<FakeNotificationCenter> notifications = std::make_shared<FakeNotificationCenter>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
 
     Platform platform() const;
 

@@ -11,6 +11,8 @@ Platform FakePlatform::platform() const {
     p.localizer = localizer;
     p.defaults = defaults;
     p.bookmarks = bookmarks;
+    p.files = files;
+    p.scriptTasks = scriptTasks;
     return p;
 }
 

@@ -6,7 +6,9 @@
 #include "platform/Platform.h"
 #include "platform/TableLocalizer.h"
 #include "support/FakeBookmarks.h"
+#include "support/FakeFileSystem.h"
 #include "support/FakeMainQueue.h"
+#include "support/FakeScriptTasks.h"
 #include "support/RecordingLog.h"
 
 namespace quorvel::test {
@@ -18,6 +20,9 @@ struct FakePlatform {
     std::shared_ptr<TableLocalizer> localizer = englishLocalizer();
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
     std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
+    std::shared_ptr<FakeFileSystem> files = std::make_shared<FakeFileSystem>();
+    // Reads the files above, so it comes after them.
+    std::shared_ptr<FakeScriptTasks> scriptTasks = std::make_shared<FakeScriptTasks>(files);
 
     Platform platform() const;
 

@@ -1,0 +1,52 @@
+#include "support/FakeFileSystem.h"
+
+namespace quorvel::test {
+
+bool FakeFileSystem::fileExists(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    return files_.count(path) > 0 || directories_.count(path) > 0;
+}
+
+std::string FakeFileSystem::homeDirectory() const { return home; }
+
+std::vector<std::string> FakeFileSystem::urlsForDirectory(StandardDirectory directory) const {
+    const auto found = standardDirectories.find(directory);
+    return found == standardDirectories.end() ? std::vector<std::string>{} : found->second;
+}
+
+Expected<std::string> FakeFileSystem::applicationScriptsDirectory() {
+    if (scriptsDirectory) addDirectory(*scriptsDirectory);  // created when missing
+    return scriptsDirectory;
+}
+
+std::optional<PlatformError> FakeFileSystem::writeStringAtomically(const std::string& path, const std::string& text) {
+    if (writeFailure) return writeFailure;
+    std::lock_guard lock(mutex_);
+    files_[path] = text;
+    ++writes_;
+    return std::nullopt;
+}
+
+void FakeFileSystem::addDirectory(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    directories_.insert(path);
+}
+
+void FakeFileSystem::addFile(const std::string& path, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    files_[path] = text;
+}
+
+std::optional<std::string> FakeFileSystem::contents(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto found = files_.find(path);
+    if (found == files_.end()) return std::nullopt;
+    return found->second;
+}
+
+int FakeFileSystem::writeCount() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+}  // namespace quorvel::test

@@ -4,7 +4,9 @@ namespace quorvel::test {
 
 bool FakeFileSystem::fileExists(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    return files_.count(path) > 0 || directories_.count(path) > 0;
+    if (files_.count(path) > 0 || directories_.count(path) > 0) return true;
+    // As on a real file system, a directory is also found with a trailing "/".
+    return path.size() > 1 && path.back() == '/' && directories_.count(path.substr(0, path.size() - 1)) > 0;
 }
 
 std::string FakeFileSystem::homeDirectory() const { return home; }

@@ -22,6 +22,7 @@ public:
     Expected<std::string> applicationScriptsDirectory() override;
     std::optional<PlatformError> writeStringAtomically(const std::string& path, const std::string& text) override;
 
+    // A directory is given without its trailing "/" and found with or without it.
     void addDirectory(const std::string& path);
     void addFile(const std::string& path, const std::string& text);
     // The file's current text, or nothing when no file is at the path.

@@ -14,7 +14,7 @@ std::shared_ptr<ScriptInstaller> ScriptInstaller::shared() {
     return instance;
 }
 
-std::optional<std::string> ScriptInstaller::scriptsFolderURL() const {
+std::optional<std::string> ScriptInstaller::scriptsFolderURL() {
     const auto data = platform_.defaults->dataForKey(bookmarkKey);
     if (!data) return std::nullopt;
 

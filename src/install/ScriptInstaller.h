@@ -23,7 +23,7 @@ public:
     // The scripts folder's path with security-scoped access started, or
     // nothing (then no access is held). The caller stops the access, once.
     // The stored bookmark is resolved anew on every call.
-    std::optional<std::string> scriptsFolderURL() const;
+    std::optional<std::string> scriptsFolderURL();
 
 private:
     Platform platform_;

@@ -22,6 +22,10 @@ public:
     virtual void execute(Completion completion) = 0;
 };
 
+// Tasks are made from a file that is rewritten before every run, and runs may
+// overlap. So a task runs the script text its file held when the task was
+// created: a later rewrite of the file does not change a task already made.
+// A started task is kept alive by the service until its completion was called.
 class ScriptTaskService {
 public:
     virtual ~ScriptTaskService() = default;

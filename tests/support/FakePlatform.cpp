@@ -17,6 +17,8 @@ Platform FakePlatform::platform() const {
     p.dialogs = dialogs;
     p.notifications = notifications;
     p.workspace = workspace;
+    p.files = files;
+    p.scriptTasks = scriptTasks;
     return p;
 }
 

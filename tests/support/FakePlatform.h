@@ -12,7 +12,9 @@
 #include "support/FakeStatusBar.h"
 #include "support/FakeWorkspace.h"
 #include "support/FakeLoginItem.h"
+#include "support/FakeFileSystem.h"
 #include "support/FakeMainQueue.h"
+#include "support/FakeScriptTasks.h"
 #include "support/RecordingLog.h"
 
 namespace quorvel::test {
@@ -30,6 +32,9 @@ struct FakePlatform {
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
     std::shared_ptr<FakeNotificationCenter> notifications = std::make_shared<FakeNotificationCenter>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeFileSystem> files = std::make_shared<FakeFileSystem>();
+    // Reads the files above, so it comes after them.
+    std::shared_ptr<FakeScriptTasks> scriptTasks = std::make_shared<FakeScriptTasks>(files);
 
     Platform platform() const;
 

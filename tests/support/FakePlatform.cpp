@@ -12,6 +12,9 @@ Platform FakePlatform::platform() const {
     p.defaults = defaults;
     p.bookmarks = bookmarks;
     p.loginItem = loginItem;
+    p.hotKeys = hotKeys;
+    p.windows = windows;
+    p.system = system;
     return p;
 }
 

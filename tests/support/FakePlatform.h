@@ -6,8 +6,11 @@
 #include "platform/Platform.h"
 #include "platform/TableLocalizer.h"
 #include "support/FakeBookmarks.h"
+#include "support/FakeHotKeyService.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeMainQueue.h"
+#include "support/FakeSystemServices.h"
+#include "support/FakeWindowHost.h"
 #include "support/RecordingLog.h"
 
 namespace quorvel::test {
@@ -20,6 +23,9 @@ struct FakePlatform {
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
     std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<FakeHotKeyService> hotKeys = std::make_shared<FakeHotKeyService>();
+    std::shared_ptr<FakeWindowHost> windows = std::make_shared<FakeWindowHost>();
+    std::shared_ptr<FakeSystemServices> system = std::make_shared<FakeSystemServices>();
 
     Platform platform() const;
 

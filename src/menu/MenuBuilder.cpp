@@ -204,8 +204,8 @@ void MenuBuilder::addFavoritesSection(Menu& menu, HeldFolders& held) {
             }
             favorites->items.push_back(parentItem(kPrefixFolderSort + L("menu.folder_sort"), std::move(folderSorts)));
 
-            MenuItem remove = actionItem(
-                kPrefixDeleteFavorite + formatString(L("menu.delete_favorite"), {std::int64_t{slot}}), "clearFavorite:");
+            const std::string removeTitle = formatString(L("menu.delete_favorite"), {std::int64_t{slot}});
+            MenuItem remove = actionItem(kPrefixDeleteFavorite + removeTitle, "clearFavorite:");
             remove.tag = slot;
             favorites->items.push_back(std::move(remove));
         }

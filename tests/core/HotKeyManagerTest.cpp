@@ -117,7 +117,8 @@ TEST_F(HotKeyManagerTest, UnregisteringTwiceReleasesOnceAndLogsBothTimes) {
     manager.registerHotKey();
     manager.unregisterHotKey();
     manager.unregisterHotKey();
-    EXPECT_EQ(service().calls, (std::vector<std::string>{"install 1", "register 5 2304 -> 2", "unregister 2", "remove 1"}));
+    EXPECT_EQ(service().calls,
+              (std::vector<std::string>{"install 1", "register 5 2304 -> 2", "unregister 2", "remove 1"}));
     EXPECT_EQ(fake.log->count(kUnregistered), 2u);
     EXPECT_EQ(manager.eventHandler(), std::nullopt);
     EXPECT_EQ(manager.hotKeyRef(), std::nullopt);
@@ -132,7 +133,8 @@ TEST_F(HotKeyManagerTest, AfterANewShortcutOnlyTheNewCombinationPresses) {
     manager.unregisterHotKey();
     manager.registerHotKey();
     EXPECT_EQ(fake.log->lines(),
-              (std::vector<std::string>{kUnregistered, "HotKeyManager: Global hotkey \u21E7\u2318K registered successfully"}));
+              (std::vector<std::string>{kUnregistered,
+                                        "HotKeyManager: Global hotkey \u21E7\u2318K registered successfully"}));
     EXPECT_EQ(service().press(5, 0x900), std::nullopt);
     EXPECT_EQ(service().press(40, 0x300), noErr);
     fake.mainQueue->drain();

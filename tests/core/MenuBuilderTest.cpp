@@ -73,7 +73,9 @@ protected:
         return result;
     }
 
-    void nameSlot(int slot, const std::string& name) { fake.defaults->setObject(name, Settings::favoriteNameKey(slot)); }
+    void nameSlot(int slot, const std::string& name) {
+        fake.defaults->setObject(name, Settings::favoriteNameKey(slot));
+    }
 };
 
 TEST_F(MenuBuilderTest, EmptyPreferencesGiveTheWholeDefaultMenu) {
@@ -301,7 +303,8 @@ TEST_F(MenuBuilderTest, TheSortSectionAndOptionsFollowThePreferences) {
                      "| Date Created [on] action=changeSortType: obj=creation_date",
                      "| Size action=changeSortType: obj=size"}));
     const Lines all = lines();
-    const auto options = std::find(all.begin(), all.end(), kClosedFolder + "Align Folders When Opened action=toggleAutoAlignOnFolderOpen");
+    const auto options = std::find(all.begin(), all.end(),
+                                   kClosedFolder + "Align Folders When Opened action=toggleAutoAlignOnFolderOpen");
     ASSERT_NE(options, all.end());
     EXPECT_EQ(Lines(options + 1, options + 4),
               (Lines{kBell + "Show Notifications action=toggleNotifications",

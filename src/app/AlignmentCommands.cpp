@@ -19,7 +19,7 @@ void AppDelegate::alignActiveWindow() {
     platform_.log->log("Aligning active window");
     runBehindScriptsFolderGate([](AppDelegate& self) {
         std::weak_ptr<AppDelegate> weak = self.weak_from_this();
-        self.alignmentEngine->alignFrontWindow([weak](AlignmentResult result) {
+        self.alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
             if (auto self = weak.lock()) self->reportFrontWindowResult(result);
         });
     });
@@ -29,7 +29,7 @@ void AppDelegate::hotKeyPressed() {
     platform_.log->log("Global hotkey " + settings_.hotKeyDisplayString() + " pressed - aligning active window");
     runBehindScriptsFolderGate([](AppDelegate& self) {
         std::weak_ptr<AppDelegate> weak = self.weak_from_this();
-        self.alignmentEngine->alignFrontWindow([weak](AlignmentResult result) {
+        self.alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
             if (auto self = weak.lock()) self->reportFrontWindowResult(result);
         });
     });
@@ -39,7 +39,7 @@ void AppDelegate::alignDesktop() {
     platform_.log->log("Aligning Desktop");
     runBehindScriptsFolderGate([](AppDelegate& self) {
         std::weak_ptr<AppDelegate> weak = self.weak_from_this();
-        self.alignmentEngine->alignDesktop([weak](AlignmentResult result) {
+        self.alignmentEngine->alignDesktop([weak](const AlignmentResult& result) {
             if (auto self = weak.lock()) self->reportDesktopResult(result);
         });
     });
@@ -77,7 +77,7 @@ void AppDelegate::alignAll() {
     platform_.log->log("Aligning everything");
     runBehindScriptsFolderGate([](AppDelegate& self) {
         std::weak_ptr<AppDelegate> weak = self.weak_from_this();
-        self.alignmentEngine->alignEverything([weak](AlignmentResult result) {
+        self.alignmentEngine->alignEverything([weak](const AlignmentResult& result) {
             if (auto self = weak.lock()) self->reportAlignAllResult(result);
         });
     });
@@ -87,7 +87,7 @@ void AppDelegate::alignFolder(const std::string& path, const std::string& title,
                               std::shared_ptr<const FolderAccess> access) {
     const SortType sortType = settings_.effectiveSortType(path);
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    alignmentEngine->openAndAlignFolder(path, sortType, [weak, title, sortType, access](AlignmentResult result) {
+    alignmentEngine->openAndAlignFolder(path, sortType, [weak, title, sortType, access](const AlignmentResult& result) {
         if (auto self = weak.lock()) self->reportFolderResult(result, title, sortType);
     });
 }

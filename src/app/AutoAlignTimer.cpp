@@ -23,22 +23,22 @@ void AppDelegate::autoAlignTimerFired() {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     switch (settings_.timerAlignMode().value()) {
         case TimerAlignMode::activeWindow:
-            alignmentEngine->alignFrontWindow([weak](AlignmentResult result) {
+            alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
                 if (auto self = weak.lock()) self->reportFrontWindowResult(result);
             });
             break;
         case TimerAlignMode::desktop:
-            alignmentEngine->alignDesktop([weak](AlignmentResult result) {
+            alignmentEngine->alignDesktop([weak](const AlignmentResult& result) {
                 if (auto self = weak.lock()) self->reportDesktopResult(result);
             });
             break;
         case TimerAlignMode::everything:
-            alignmentEngine->alignEverything([weak](AlignmentResult result) {
+            alignmentEngine->alignEverything([weak](const AlignmentResult& result) {
                 if (auto self = weak.lock()) self->reportAlignAllResult(result);
             });
             break;
         case TimerAlignMode::activeWindowOrDesktop:
-            alignmentEngine->alignFrontWindowOrDesktop([weak](AlignmentResult result) {
+            alignmentEngine->alignFrontWindowOrDesktop([weak](const AlignmentResult& result) {
                 if (auto self = weak.lock()) self->reportFrontWindowOrDesktopResult(result);
             });
             break;
@@ -58,7 +58,7 @@ void AppDelegate::alignTimerFavorites() {
         platform_.log->log("Timer: aligning favorite " + std::to_string(slot) + ": " + *name);
         // No notification for a timer favourite; the access ends with the run.
         alignmentEngine->openAndAlignFolder(folder->path, settings_.effectiveSortType(folder->path),
-                                            [access = folder->access](AlignmentResult) {});
+                                            [access = folder->access](const AlignmentResult&) {});
     }
 }
 

@@ -37,7 +37,7 @@ void AppDelegate::restartFolderMonitor() {
 
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     auto log = platform_.log;
-    alignmentEngine->finderWindowPaths([weak, log, generation](std::vector<std::string> paths) {
+    alignmentEngine->finderWindowPaths([weak, log, generation](const std::vector<std::string>& paths) {
         auto self = weak.lock();
         if (self && self->monitorGeneration_ != generation) return;  // switched off or restarted since
         if (self) self->knownFinderWindowPaths = std::set<std::string>(paths.begin(), paths.end());
@@ -65,7 +65,7 @@ void AppDelegate::pollFinderWindows() {
 
     const std::uint64_t generation = monitorGeneration_;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    alignmentEngine->finderWindowPaths([weak, generation](std::vector<std::string> paths) {
+    alignmentEngine->finderWindowPaths([weak, generation](const std::vector<std::string>& paths) {
         auto self = weak.lock();
         if (!self || self->monitorGeneration_ != generation) return;
         const std::set<std::string> current(paths.begin(), paths.end());
@@ -113,7 +113,7 @@ void AppDelegate::rescanFinderWindows() {
     const std::uint64_t generation = monitorGeneration_;
     // Holds the controller until the rescan has run.
     auto self = shared_from_this();
-    alignmentEngine->finderWindowPaths([self, generation](std::vector<std::string> paths) {
+    alignmentEngine->finderWindowPaths([self, generation](const std::vector<std::string>& paths) {
         if (self->monitorGeneration_ != generation) return;
         self->knownFinderWindowPaths = std::set<std::string>(paths.begin(), paths.end());
         self->startFolderPolling();

@@ -17,9 +17,9 @@ std::shared_ptr<AppDelegate>& programController() {
 int runQuorvel(Platform platform) {
     installSharedPlatform(platform);
     auto& controller = programController();
-    controller = std::make_shared<AppDelegate>(platform, Settings::shared(), *ScriptInstaller::shared(),
-                                               HotKeyManager::shared(),
-                                               std::make_shared<AlignmentEngine>(platform, ScriptInstaller::shared()));
+    const auto installer = ScriptInstaller::shared();
+    controller = std::make_shared<AppDelegate>(platform, Settings::shared(), *installer, HotKeyManager::shared(),
+                                               std::make_shared<AlignmentEngine>(platform, installer));
     platform.application->setDelegate(controller);
     return platform.application->run();
 }

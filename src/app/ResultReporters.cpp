@@ -15,6 +15,7 @@ namespace {
 const std::string kSuccess = "\u2705 ";
 const std::string kFailure = "\u274C ";
 const std::string kWarning = "\u26A0\uFE0F ";
+using Kind = AlignmentResult::Kind;
 
 }  // namespace
 
@@ -36,39 +37,39 @@ void AppDelegate::postNotification(const std::string& title, const std::string& 
 
 void AppDelegate::reportFrontWindowResult(const AlignmentResult& result) {
     const std::string title = L("notify.active_window");
-    if (result.isSuccess() || result.isDesktopAligned()) {
+    if (result.is(Kind::success) || result.is(Kind::desktopAligned)) {
         postNotification(title, kSuccess + alignedByText(globalSortTitle()));
-    } else if (result.isNoWindow()) {
+    } else if (result.is(Kind::noWindow)) {
         postNotification(title, kWarning + L("notify.no_window"));
-    } else if (result.isError()) {
-        postNotification(title, kFailure + errorText(result.errorMessage()));
+    } else if (result.is(Kind::error)) {
+        postNotification(title, kFailure + errorText(result.message()));
     }
 }
 
 void AppDelegate::reportFrontWindowOrDesktopResult(const AlignmentResult& result) {
-    if (result.isSuccess()) {
+    if (result.is(Kind::success)) {
         postNotification(L("notify.active_window"), kSuccess + alignedByText(globalSortTitle()));
-    } else if (result.isDesktopAligned()) {
+    } else if (result.is(Kind::desktopAligned)) {
         postNotification(L("notify.desktop"), kSuccess + alignedByText(globalSortTitle()));
-    } else if (result.isError()) {
-        postNotification(L("notify.active_window"), kFailure + errorText(result.errorMessage()));
+    } else if (result.is(Kind::error)) {
+        postNotification(L("notify.active_window"), kFailure + errorText(result.message()));
     }
 }
 
 void AppDelegate::reportDesktopResult(const AlignmentResult& result) {
-    postNotification(L("notify.desktop"), result.isSuccess() ? kSuccess + alignedByText(globalSortTitle())
+    postNotification(L("notify.desktop"), result.is(Kind::success) ? kSuccess + alignedByText(globalSortTitle())
                                                              : kFailure + L("notify.alignment_error"));
 }
 
 void AppDelegate::reportAlignAllResult(const AlignmentResult& result) {
-    postNotification(L("notify.align_all"), result.isSuccess() ? kSuccess + L("notify.desktop_windows_aligned")
+    postNotification(L("notify.align_all"), result.is(Kind::success) ? kSuccess + L("notify.desktop_windows_aligned")
                                                                : kFailure + L("notify.alignment_error"));
 }
 
 void AppDelegate::reportFolderResult(const AlignmentResult& result, const std::string& title, SortType sortType) {
-    if (result.isSuccess()) {
+    if (result.is(Kind::success)) {
         postNotification(title, kSuccess + alignedByText(sortType.title(*platform_.localizer)));
-    } else if (result.isFolderNotFound()) {
+    } else if (result.is(Kind::folderNotFound)) {
         postNotification(title, kFailure + L("notify.folder_not_found"));
     } else {
         postNotification(title, kFailure + L("notify.alignment_error"));

@@ -19,6 +19,9 @@ Platform FakePlatform::platform() const {
     p.workspace = workspace;
     p.files = files;
     p.scriptTasks = scriptTasks;
+    p.hotKeys = hotKeys;
+    p.windows = windows;
+    p.system = system;
     return p;
 }
 

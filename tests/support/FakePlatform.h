@@ -11,10 +11,13 @@
 #include "support/FakeNotificationCenter.h"
 #include "support/FakeStatusBar.h"
 #include "support/FakeWorkspace.h"
+#include "support/FakeHotKeyService.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeFileSystem.h"
 #include "support/FakeMainQueue.h"
 #include "support/FakeScriptTasks.h"
+#include "support/FakeSystemServices.h"
+#include "support/FakeWindowHost.h"
 #include "support/RecordingLog.h"
 
 namespace quorvel::test {
@@ -35,6 +38,9 @@ struct FakePlatform {
     std::shared_ptr<FakeFileSystem> files = std::make_shared<FakeFileSystem>();
     // Reads the files above, so it comes after them.
     std::shared_ptr<FakeScriptTasks> scriptTasks = std::make_shared<FakeScriptTasks>(files);
+    std::shared_ptr<FakeHotKeyService> hotKeys = std::make_shared<FakeHotKeyService>();
+    std::shared_ptr<FakeWindowHost> windows = std::make_shared<FakeWindowHost>();
+    std::shared_ptr<FakeSystemServices> system = std::make_shared<FakeSystemServices>();
 
     Platform platform() const;
 

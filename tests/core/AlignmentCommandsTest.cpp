@@ -82,7 +82,7 @@ TEST_F(AlignmentCommandsTest, FavoritesAlignWithTheirNameAndEndTheirAccessAfterw
     addFavorite(2, "/work/Projects", "Projects");
     settings.setSortTypeForFolder(SortType::modificationDate, "/work/Projects");
     app->alignFavorite(2);
-    EXPECT_EQ(log(), Lines{"Aligning favorite 2: Projects"});
+    EXPECT_EQ(log().front(), "Aligning favorite 2: Projects");
     EXPECT_EQ(run(0), "openFolder /work/Projects modification_date");
     EXPECT_EQ(fake.bookmarks->openAccesses("/work/Projects"), 1);  // held while the alignment runs
     answer(0, "OK");

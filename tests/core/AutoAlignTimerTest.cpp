@@ -62,9 +62,9 @@ TEST_F(AutoAlignTimerTest, ATickAlignsTheModeThenTheIncludedFavoritesInAscending
     fake.log->clear();
     fake.mainQueue->advance(60);
     EXPECT_EQ(allRuns(), (Lines{"desktop name", "openFolder /fav/one name", "openFolder /fav/three size"}));
-    EXPECT_EQ(log()[0], "\u23F0 Timer fired - mode: desktop");
-    EXPECT_NE(std::find(log().begin(), log().end(), "Timer: aligning favorite 1: One"), log().end());
     const auto lines = log();
+    EXPECT_EQ(lines[0], "\u23F0 Timer fired - mode: desktop");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Timer: aligning favorite 1: One"), lines.end());
     EXPECT_LT(std::find(lines.begin(), lines.end(), "Timer: aligning favorite 1: One"),
               std::find(lines.begin(), lines.end(), "Timer: aligning favorite 3: Three"));
 

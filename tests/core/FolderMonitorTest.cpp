@@ -55,7 +55,7 @@ TEST_F(FolderMonitorTest, NewFoldersAreAlignedOneAfterAnotherThenTheWindowsAreRe
 }
 
 TEST_F(FolderMonitorTest, PollsOnlyWhileFinderIsInFront) {
-    for (const std::optional<std::string> front : {std::optional<std::string>("org.example.editor"),
+    for (const std::optional<std::string>& front : {std::optional<std::string>("org.example.editor"),
                                                    std::optional<std::string>("com.apple.Finder"),
                                                    std::optional<std::string>()}) {
         fake.workspace->frontmost = front;

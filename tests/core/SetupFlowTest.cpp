@@ -1,4 +1,5 @@
 #include "AppWorld.h"
+#include "platform/Format.h"
 
 namespace quorvel::test {
 namespace {
@@ -31,7 +32,9 @@ TEST_F(SetupFlowTest, ChoosingTheExpectedFolderSavesTheGrantAndRunsTheCommandOnc
     EXPECT_EQ(fake.dialogs->shown, (Lines{installTitle(), panel()}));
     EXPECT_TRUE(granted());
     EXPECT_EQ(fake.defaults->dataForKey("scriptsFolderBookmark"), FakeBookmarks::bookmarkFor(std::string(kExpected) + "/"));
-    EXPECT_EQ(Lines(log().begin(), log().begin() + 3),
+    const Lines lines = log();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
               (Lines{"Aligning Desktop", "\u2705 Scripts folder bookmark saved", "\u2705 Scripts installed on demand"}));
     // The timer and the monitor restart before the command's own alignment.
     EXPECT_EQ(allRuns(), (Lines{"windowPaths", "desktop name"}));

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace quorvel::test {
 
@@ -66,7 +67,8 @@ ScriptTask::Completion FakeScriptTasks::takeCompletion(std::size_t index) {
     Record& record = records_.at(index);
     if (record.run.released) throw std::logic_error("a script task's completion was released twice");
     record.run.released = true;
-    return record.completion;
+    // Called once, then let go, as the real service does.
+    return std::exchange(record.completion, nullptr);
 }
 
 void FakeScriptTasks::finish(std::size_t index, std::optional<std::string> result,

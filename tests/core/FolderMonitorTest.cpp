@@ -1,0 +1,170 @@
+#include "AppWorld.h"
+
+namespace quorvel::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Paths = std::set<std::string>;
+
+// A granted launch with the monitor on and its snapshot answered.
+class FolderMonitorTest : public AppTest {
+protected:
+    void SetUp() override {
+        grant();
+        fake.workspace->frontmost = "com.apple.finder";
+        launch();
+        answer(0, "/home/a/");
+        fake.log->clear();
+    }
+    // Advances to the next poll and returns the index of its script run.
+    std::size_t poll() {
+        fake.mainQueue->advance(3.0);
+        return runs() - 1;
+    }
+};
+
+TEST_F(FolderMonitorTest, NewFoldersAreAlignedOneAfterAnotherThenTheWindowsAreReadAgain) {
+    settings.setSortTypeForFolder(SortType::creationDate, "/home/c/");
+    settings.setSortType(SortType::type);
+    const std::size_t read = poll();
+    EXPECT_EQ(run(read), "windowPaths");
+    EXPECT_EQ(app->folderMonitorTimer, nullptr);  // paused while the read is under way
+    answer(read, "/home/a/|||/home/b/|||/home/c/|||/home/b/");
+    EXPECT_EQ(log(), (Lines{"\U0001F195 New folder opened: /home/b/", "\U0001F195 New folder opened: /home/c/"}));
+    EXPECT_EQ(app->knownFinderWindowPaths, (Paths{"/home/a/", "/home/b/", "/home/c/"}));
+
+    fake.mainQueue->advance(0.999);
+    EXPECT_EQ(runs(), read + 1);  // aligned a second later, not at once
+    fake.mainQueue->advance(0.001);
+    EXPECT_EQ(run(read + 1), "openedFolder /home/b type");
+    EXPECT_EQ(runs(), read + 2);  // the second waits for the first
+    answer(read + 1, "OK");
+    EXPECT_EQ(run(read + 2), "openedFolder /home/c creation_date");
+    fail(read + 2, "no such window");  // a failure does not stop the sequence
+    EXPECT_EQ(run(read + 3), "windowPaths");
+    EXPECT_EQ(app->folderMonitorTimer, nullptr);
+    answer(read + 3, "/home/a/|||/home/b/|||/home/c/|||/home/d/");
+    // Opened during the alignment: known now, never aligned.
+    EXPECT_EQ(app->knownFinderWindowPaths, (Paths{"/home/a/", "/home/b/", "/home/c/", "/home/d/"}));
+    ASSERT_NE(app->folderMonitorTimer, nullptr);
+    EXPECT_EQ(notifications(), Lines{});
+    const std::size_t next = poll();
+    answer(next, "/home/a/|||/home/b/|||/home/c/|||/home/d/");
+    fake.mainQueue->advance(5);
+    EXPECT_EQ(run(runs() - 1), "windowPaths");  // nothing new: back to polling only
+}
+
+TEST_F(FolderMonitorTest, PollsOnlyWhileFinderIsInFront) {
+    for (const std::optional<std::string>& front : {std::optional<std::string>("org.example.editor"),
+                                                   std::optional<std::string>("com.apple.Finder"),
+                                                   std::optional<std::string>()}) {
+        fake.workspace->frontmost = front;
+        fake.mainQueue->advance(3.0);
+    }
+    EXPECT_EQ(runs(), 1u);
+    EXPECT_EQ(fake.workspace->queries, 3);
+    EXPECT_NE(app->folderMonitorTimer, nullptr);
+
+    // Opened while another application was in front: found once Finder is back.
+    fake.workspace->frontmost = "com.apple.finder";
+    const std::size_t read = poll();
+    answer(read, "/home/a/|||/home/new/");
+    EXPECT_EQ(log(), Lines{"\U0001F195 New folder opened: /home/new/"});
+}
+
+TEST_F(FolderMonitorTest, ClosedWindowsDropOutAndAFailedReadFindsNothing) {
+    std::size_t read = poll();
+    answer(read, "OK");  // "OK" means no window
+    EXPECT_TRUE(app->knownFinderWindowPaths.empty());
+    read = poll();
+    fail(read, "Finder is busy");
+    EXPECT_TRUE(app->knownFinderWindowPaths.empty());
+    EXPECT_NE(app->folderMonitorTimer, nullptr);
+    read = poll();
+    answer(read, "/home/a/");  // reopened after the known set was emptied: new again
+    EXPECT_EQ(log().back(), "\U0001F195 New folder opened: /home/a/");
+}
+
+TEST_F(FolderMonitorTest, SwitchingTheMonitorOffStopsPollingAndEndsPendingWork) {
+    // With a read pending.
+    const std::size_t read = poll();
+    app->toggleAutoAlignOnFolderOpen();
+    EXPECT_EQ(log().back(), "Auto-align on folder open set to false");
+    answer(read, "/home/a/|||/home/b/");
+    fake.mainQueue->advance(30);
+    EXPECT_EQ(runs(), read + 1);
+    EXPECT_EQ(app->folderMonitorTimer, nullptr);
+    EXPECT_TRUE(fake.mainQueue->liveTimers().empty());
+    EXPECT_FALSE(fake.log->contains("\U0001F195 New folder opened: /home/b/"));
+}
+
+TEST_F(FolderMonitorTest, ALateSnapshotOrAlignmentOfAnEarlierMonitorDoesNotResumePolling) {
+    const std::size_t read = poll();
+    answer(read, "/home/a/|||/home/b/");
+    app->toggleAutoAlignOnFolderOpen();  // off while the delayed alignment waits
+    fake.mainQueue->advance(1.0);
+    EXPECT_EQ(runs(), read + 1);  // nothing is aligned
+
+    app->toggleAutoAlignOnFolderOpen();  // on again: a new snapshot
+    const std::size_t snapshot = runs() - 1;
+    app->toggleAutoAlignOnFolderOpen();  // and off before it answered
+    answer(snapshot, "/home/a/");
+    EXPECT_EQ(app->folderMonitorTimer, nullptr);
+    EXPECT_FALSE(fake.log->contains("Folder open monitor started"));
+    fake.mainQueue->advance(30);
+    EXPECT_EQ(runs(), snapshot + 1);
+}
+
+TEST_F(FolderMonitorTest, TheChainEndsWhenTheControllerGoesAway) {
+    const std::size_t read = poll();
+    answer(read, "/home/a/|||/home/b/|||/home/c/");
+    fake.mainQueue->advance(1.0);
+    app.reset();
+    answer(read + 1, "OK");
+    fake.mainQueue->advance(30);
+    EXPECT_EQ(runs(), read + 2);  // /home/c/ is never started, polling never resumes
+}
+
+TEST_F(FolderMonitorTest, TheRescanKeepsTheControllerUntilItHasRun) {
+    const std::size_t read = poll();
+    answer(read, "/home/a/|||/home/b/");
+    fake.mainQueue->advance(1.0);
+    answer(read + 1, "OK");
+    std::weak_ptr<AppDelegate> weak = app;
+    app.reset();
+    ASSERT_FALSE(weak.expired());
+    answer(read + 2, "/home/a/|||/home/b/");
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(FolderMonitorSnapshot, ASnapshotCompletingAfterTheControllerWentStillLogsItsLines) {
+    AppWorld world;
+    world.grant();
+    world.launch();
+    world.app.reset();
+    world.answer(0, "/x/");
+    const auto lines = world.log();
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
+              (Lines{"Initial Finder windows: [\"/x/\"]", "Folder open monitor started"}));
+}
+
+TEST(FolderMonitorSnapshot, AFailedSnapshotMakesEveryWindowNewAtTheNextRead) {
+    AppWorld world;
+    world.grant();
+    world.fake.workspace->frontmost = "com.apple.finder";
+    world.launch();
+    world.fail(0, "not now");
+    EXPECT_TRUE(world.fake.log->contains("Initial Finder windows: []"));
+    world.fake.mainQueue->advance(3.0);
+    world.answer(1, "/p/|||/q/");
+    world.fake.mainQueue->advance(1.0);
+    EXPECT_EQ(world.run(2), "openedFolder /p name");
+}
+
+TEST(PathListText, QuotesAndEscapesEachPath) {
+    EXPECT_EQ(pathListText({}), "[]");
+    EXPECT_EQ(pathListText({"/a/", "/b \"c\"\\d/"}), "[\"/a/\", \"/b \\\"c\\\"\\\\d/\"]");
+}
+
+}  // namespace
+}  // namespace quorvel::test

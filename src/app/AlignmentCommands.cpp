@@ -15,34 +15,47 @@ void AppDelegate::runBehindScriptsFolderGate(std::function<void(AppDelegate&)> a
     });
 }
 
+void AppDelegate::alignFrontWindowAndReport() {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
+        if (auto self = weak.lock()) self->reportFrontWindowResult(result);
+    });
+}
+
+void AppDelegate::alignFrontWindowOrDesktopAndReport() {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alignmentEngine->alignFrontWindowOrDesktop([weak](const AlignmentResult& result) {
+        if (auto self = weak.lock()) self->reportFrontWindowOrDesktopResult(result);
+    });
+}
+
+void AppDelegate::alignDesktopAndReport() {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alignmentEngine->alignDesktop([weak](const AlignmentResult& result) {
+        if (auto self = weak.lock()) self->reportDesktopResult(result);
+    });
+}
+
+void AppDelegate::alignEverythingAndReport() {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alignmentEngine->alignEverything([weak](const AlignmentResult& result) {
+        if (auto self = weak.lock()) self->reportAlignAllResult(result);
+    });
+}
+
 void AppDelegate::alignActiveWindow() {
     platform_.log->log("Aligning active window");
-    runBehindScriptsFolderGate([](AppDelegate& self) {
-        std::weak_ptr<AppDelegate> weak = self.weak_from_this();
-        self.alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
-            if (auto self = weak.lock()) self->reportFrontWindowResult(result);
-        });
-    });
+    runBehindScriptsFolderGate([](AppDelegate& self) { self.alignFrontWindowAndReport(); });
 }
 
 void AppDelegate::hotKeyPressed() {
     platform_.log->log("Global hotkey " + settings_.hotKeyDisplayString() + " pressed - aligning active window");
-    runBehindScriptsFolderGate([](AppDelegate& self) {
-        std::weak_ptr<AppDelegate> weak = self.weak_from_this();
-        self.alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
-            if (auto self = weak.lock()) self->reportFrontWindowResult(result);
-        });
-    });
+    runBehindScriptsFolderGate([](AppDelegate& self) { self.alignFrontWindowAndReport(); });
 }
 
 void AppDelegate::alignDesktop() {
     platform_.log->log("Aligning Desktop");
-    runBehindScriptsFolderGate([](AppDelegate& self) {
-        std::weak_ptr<AppDelegate> weak = self.weak_from_this();
-        self.alignmentEngine->alignDesktop([weak](const AlignmentResult& result) {
-            if (auto self = weak.lock()) self->reportDesktopResult(result);
-        });
-    });
+    runBehindScriptsFolderGate([](AppDelegate& self) { self.alignDesktopAndReport(); });
 }
 
 void AppDelegate::alignDownloads() {
@@ -75,12 +88,7 @@ void AppDelegate::alignFavorite(std::int64_t slot) {
 
 void AppDelegate::alignAll() {
     platform_.log->log("Aligning everything");
-    runBehindScriptsFolderGate([](AppDelegate& self) {
-        std::weak_ptr<AppDelegate> weak = self.weak_from_this();
-        self.alignmentEngine->alignEverything([weak](const AlignmentResult& result) {
-            if (auto self = weak.lock()) self->reportAlignAllResult(result);
-        });
-    });
+    runBehindScriptsFolderGate([](AppDelegate& self) { self.alignEverythingAndReport(); });
 }
 
 void AppDelegate::alignFolder(const std::string& path, const std::string& title,

@@ -110,6 +110,11 @@ public:
     std::shared_ptr<HotKeyRecorderWindow> hotKeyRecorderWindow;
 
 private:
+    // Each whole-view alignment with the reporter that shows its result.
+    void alignFrontWindowAndReport();
+    void alignFrontWindowOrDesktopAndReport();
+    void alignDesktopAndReport();
+    void alignEverythingAndReport();
     // Runs the action now when the scripts folder is granted, else after the
     // setup dialogue has obtained the grant; never when it did not.
     void runBehindScriptsFolderGate(std::function<void(AppDelegate&)> action);

@@ -20,28 +20,11 @@ void AppDelegate::restartAutoAlignTimer() {
 
 void AppDelegate::autoAlignTimerFired() {
     platform_.log->log("\u23F0 Timer fired - mode: " + std::string(settings_.timerAlignMode().rawValue()));
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
     switch (settings_.timerAlignMode().value()) {
-        case TimerAlignMode::activeWindow:
-            alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
-                if (auto self = weak.lock()) self->reportFrontWindowResult(result);
-            });
-            break;
-        case TimerAlignMode::desktop:
-            alignmentEngine->alignDesktop([weak](const AlignmentResult& result) {
-                if (auto self = weak.lock()) self->reportDesktopResult(result);
-            });
-            break;
-        case TimerAlignMode::everything:
-            alignmentEngine->alignEverything([weak](const AlignmentResult& result) {
-                if (auto self = weak.lock()) self->reportAlignAllResult(result);
-            });
-            break;
-        case TimerAlignMode::activeWindowOrDesktop:
-            alignmentEngine->alignFrontWindowOrDesktop([weak](const AlignmentResult& result) {
-                if (auto self = weak.lock()) self->reportFrontWindowOrDesktopResult(result);
-            });
-            break;
+        case TimerAlignMode::activeWindow: alignFrontWindowAndReport(); break;
+        case TimerAlignMode::desktop: alignDesktopAndReport(); break;
+        case TimerAlignMode::everything: alignEverythingAndReport(); break;
+        case TimerAlignMode::activeWindowOrDesktop: alignFrontWindowOrDesktopAndReport(); break;
     }
     alignTimerFavorites();
 }

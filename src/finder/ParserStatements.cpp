@@ -168,7 +168,6 @@ std::unique_ptr<Stmt> Parser::statement() {
         auto stmt = make(Stmt::Kind::tryBlock);
         endOfStatement();
         stmt->body = block();
-        if (isWords({"on", "error"})) fail(peek().line, "\u201con error\u201d is not supported; a try block swallows the error.");
         endOf("try");
         return stmt;
     }
@@ -209,6 +208,7 @@ std::unique_ptr<Stmt> Parser::statement() {
         stmt->arrangeBy = arrangementTerm();
         return stmt;
     }
+    if (isWords({"on", "error"})) fail(line, "\u201con error\u201d is not supported; a try block swallows the error.");
     if (first.kind == Token::Kind::word && unsupportedWords().count(first.text) != 0) {
         fail(line, "\u201c" + first.spelling + "\u201d is not part of the script language this Finder understands.");
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <numeric>
 
@@ -39,11 +40,15 @@ public:
         if (type.isDefault()) {
             type = database_.mimeTypeForFile(QString::fromUtf8(folder + "/" + entry.name), QMimeDatabase::MatchContent);
         }
-        return type.comment().toStdString();
+        // A type's description is looked up afresh on every call; ask once per type.
+        auto [it, isNew] = descriptions_.try_emplace(type.name());
+        if (isNew) it->second = type.comment().toStdString();
+        return it->second;
     }
 
 private:
     QMimeDatabase database_;
+    std::map<QString, std::string> descriptions_;
 };
 
 }  // namespace

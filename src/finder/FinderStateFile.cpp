@@ -138,6 +138,9 @@ FinderModel FinderStateFile::load() const {
     std::string message = "The Finder state file " + path() + " could not be read (" + why + ")";
     if (::rename(path().c_str(), aside.c_str()) == 0) {
         message += "; it was moved to " + aside;
+    } else if (errno == ENOENT) {
+        // Another reader holding the shared lock has set it aside and said so.
+        return FinderModel(places_.desktopFolder);
     } else {
         message += "; it could not be moved aside (" + errnoText() + ")";
         ::unlink(path().c_str());

@@ -10,6 +10,17 @@
 #include <fstream>
 
 namespace quorvel::finder::test {
+namespace {
+
+// Kinds are MIME descriptions in the user's language, and the tests expect
+// English ones: set the language before Qt first reads it.
+[[maybe_unused]] const bool kEnglishDescriptions = [] {
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("LANGUAGE", "C", 1);
+    return true;
+}();
+
+}  // namespace
 
 void TempHome::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-finder-test-XXXXXX").string();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "finder/FinderModel.h"
+#include "platform/PlatformError.h"
+
+namespace quorvel::finder {
+
+// Where the stand-in keeps its state, and which folder is the desktop.
+struct FinderPlaces {
+    std::string stateDirectory;  // created 0700 when missing
+    std::string desktopFolder;
+};
+
+// Receives the one message about a state file that had to be set aside.
+using Report = std::function<void(const std::string& message)>;
+
+// The model's file, "finder-state.json" in the state directory: JSON, written
+// atomically (temporary file, fsync, rename) with mode 0600. A file that
+// cannot be read is renamed aside, reported once, and the model starts empty.
+class FinderStateFile {
+public:
+    FinderStateFile(FinderPlaces places, Report report);
+
+    std::string path() const;
+    const FinderPlaces& places() const { return places_; }
+
+    // The stored model, or an empty one when there is none or it was set aside.
+    FinderModel load() const;
+    std::optional<PlatformError> save(const FinderModel& model) const;
+    // Forgets the state: the next load starts empty.
+    std::optional<PlatformError> remove() const;
+
+private:
+    FinderPlaces places_;
+    Report report_;
+};
+
+// The model as the state file's JSON text, and back; nothing when the text is
+// not a model we wrote (the reason then goes into `why`).
+std::string modelToJson(const FinderModel& model);
+std::optional<FinderModel> modelFromJson(const std::string& json, const std::string& desktopFolder, std::string& why);
+
+}  // namespace quorvel::finder

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "finder/ScriptError.h"
+
+namespace quorvel::finder {
+
+class FinderModel;
+
+// What a running script reaches: Finder, and time.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    virtual FinderModel& finder() = 0;
+    // Waits the given seconds ("delay"). A host may let others use Finder
+    // meanwhile, so the model can have changed when this returns. Answers an
+    // error message when Finder could not be kept meanwhile.
+    virtual std::optional<std::string> delay(double seconds) = 0;
+};
+
+struct ScriptOutcome {
+    // The returned value as text; nothing when the script returned nothing or
+    // a value that is no text, number or boolean.
+    std::optional<std::string> result;
+    // Set when a syntax error stopped it, or a runtime error outside `try`.
+    std::optional<ScriptError> error;
+};
+
+struct RunLimits {
+    std::uint64_t maxSteps = 0;  // statements run before the script is stopped; 0 for no limit
+};
+
+// Parses and runs one script against the host's Finder.
+ScriptOutcome runScript(std::string_view source, ScriptHost& host, RunLimits limits = {});
+
+}  // namespace quorvel::finder

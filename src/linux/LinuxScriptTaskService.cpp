@@ -1,0 +1,189 @@
+#include "linux/LinuxScriptTaskService.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "finder/Interpreter.h"
+#include "linux/FinderPlaces.h"
+
+namespace quorvel {
+
+// The worker threads of one service and its tasks. Finished threads are
+// joined when the next one starts; the rest when the last owner goes, except
+// the calling thread itself when that owner is dropped on a worker.
+class LinuxScriptTaskService::Workers {
+public:
+    ~Workers() {
+        std::lock_guard lock(mutex_);
+        for (Worker& worker : workers_) {
+            if (worker.thread.get_id() == std::this_thread::get_id()) {
+                worker.thread.detach();
+            } else if (worker.thread.joinable()) {
+                worker.thread.join();
+            }
+        }
+    }
+
+    void start(std::function<void()> job) {
+        std::lock_guard lock(mutex_);
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (it->done->load()) {
+                it->thread.join();
+                it = workers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([job = std::move(job), done] {
+            job();
+            done->store(true);
+        });
+        workers_.push_back({std::move(thread), std::move(done)});
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    std::mutex mutex_;
+    std::vector<Worker> workers_;
+};
+
+namespace {
+
+std::string errnoText() { return std::strerror(errno); }
+
+Expected<std::string> realDirectory(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return PlatformError::withMessage("The Application Scripts folder " + path + " is not available: " + errnoText());
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// The path of the file behind an open descriptor, as the kernel resolved it.
+std::optional<std::string> openedPath(int fd) {
+    char buffer[PATH_MAX + 1];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), buffer, PATH_MAX);
+    if (length <= 0) return std::nullopt;
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// Reads the script file when it lies inside the scripts folder once every
+// "..", symbolic link and bind of the path has been resolved.
+Expected<std::string> readScriptInside(const std::string& scriptPath, const std::string& scriptsDirectory) {
+    const auto folder = realDirectory(scriptsDirectory);
+    if (!folder) return folder.error();
+    const int fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return PlatformError::withMessage("The script file " + scriptPath + " can't be opened: " + errnoText());
+    std::string text;
+    std::optional<PlatformError> error;
+    struct stat info {};
+    std::optional<std::string> actual = openedPath(fd);
+    if (!actual) {
+        if (char* resolved = ::realpath(scriptPath.c_str(), nullptr)) {
+            actual = resolved;
+            std::free(resolved);
+        }
+    }
+    const std::string prefix = *folder == "/" ? "/" : *folder + "/";
+    if (!actual || actual->compare(0, prefix.size(), prefix) != 0) {
+        error = PlatformError::withMessage("The script file " + scriptPath +
+                                           " is not inside the Application Scripts folder " + *folder +
+                                           "; only scripts there may run.");
+    } else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = PlatformError::withMessage("The script file " + scriptPath + " is not a regular file.");
+    } else {
+        char buffer[65536];
+        while (true) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = PlatformError::withMessage("The script file " + scriptPath + " can't be read: " + errnoText());
+                break;
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (error) return *error;
+    return text;
+}
+
+}  // namespace
+
+class LinuxScriptTaskService::Task final : public ScriptTask {
+public:
+    Task(std::string source, std::shared_ptr<const Options> options, std::shared_ptr<Workers> workers)
+        : source_(std::move(source)), options_(std::move(options)), workers_(std::move(workers)) {}
+
+    void execute(Completion completion) override {
+        workers_->start([source = source_, options = options_, completion = std::move(completion)] {
+            std::optional<std::string> result;
+            std::optional<PlatformError> error;
+            {
+                finder::Report report = options->report;
+                if (!report) report = [](const std::string& message) { std::cerr << message << std::endl; };
+                auto session = finder::FinderSession::open(options->places, report, options->sleeper);
+                if (!session) {
+                    error = session.error();
+                } else {
+                    const finder::ScriptOutcome outcome = finder::runScript(source, **session);
+                    // What ran before an error stays done, as in Finder.
+                    const auto saved = (*session)->commit();
+                    if (outcome.error) {
+                        error = PlatformError::withMessage(outcome.error->describe());
+                    } else if (saved) {
+                        error = *saved;
+                    } else {
+                        result = outcome.result;
+                    }
+                }
+            }
+            if (completion) completion(std::move(result), std::move(error));
+        });
+    }
+
+private:
+    std::string source_;
+    std::shared_ptr<const Options> options_;
+    std::shared_ptr<Workers> workers_;
+};
+
+LinuxScriptTaskService::Options LinuxScriptTaskService::defaultOptions() {
+    Options options;
+    options.scriptsDirectory = xdg::applicationScriptsDirectory();
+    options.places = finderPlaces();
+    return options;
+}
+
+LinuxScriptTaskService::LinuxScriptTaskService(Options options)
+    : options_(std::make_shared<const Options>(std::move(options))), workers_(std::make_shared<Workers>()) {}
+
+LinuxScriptTaskService::~LinuxScriptTaskService() = default;
+
+Expected<std::shared_ptr<ScriptTask>> LinuxScriptTaskService::createTask(const std::string& scriptPath) {
+    auto source = readScriptInside(scriptPath, options_->scriptsDirectory);
+    if (!source) return source.error();
+    return std::shared_ptr<ScriptTask>(std::make_shared<Task>(std::move(*source), options_, workers_));
+}
+
+}  // namespace quorvel

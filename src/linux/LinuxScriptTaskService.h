@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "finder/FinderSession.h"
+#include "finder/FinderStateFile.h"
+#include "platform/ScriptTaskService.h"
+
+namespace quorvel {
+
+// User script tasks on Linux: the script runs in the Finder stand-in. Only
+// files inside the Application Scripts folder may run, as with the real
+// service; a task reads its file when it is created and runs that text.
+// Each execution runs on a worker thread of its own and calls the completion
+// there, once, after Finder has been saved and let go.
+class LinuxScriptTaskService final : public ScriptTaskService {
+public:
+    struct Options {
+        std::string scriptsDirectory;
+        finder::FinderPlaces places;
+        finder::Sleeper sleeper = finder::realSleeper();
+        finder::Report report;  // where a set-aside state file is reported; stderr when empty
+    };
+
+    // The places of this user's XDG directories, read now.
+    static Options defaultOptions();
+
+    explicit LinuxScriptTaskService(Options options = defaultOptions());
+    // Waits for scripts still running.
+    ~LinuxScriptTaskService() override;
+
+    Expected<std::shared_ptr<ScriptTask>> createTask(const std::string& scriptPath) override;
+
+    class Workers;
+
+private:
+    class Task;
+
+    std::shared_ptr<const Options> options_;
+    std::shared_ptr<Workers> workers_;
+};
+
+}  // namespace quorvel

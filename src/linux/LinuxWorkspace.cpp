@@ -1,0 +1,25 @@
+#include "linux/LinuxWorkspace.h"
+
+#include <iostream>
+
+#include "finder/FinderSession.h"
+#include "linux/FinderPlaces.h"
+
+namespace quorvel {
+
+LinuxWorkspace::LinuxWorkspace(finder::FinderPlaces places, finder::Report report)
+    : places_(std::move(places)), report_(std::move(report)) {
+    if (!report_) report_ = [](const std::string& message) { std::cerr << message << std::endl; };
+}
+
+LinuxWorkspace::LinuxWorkspace() : LinuxWorkspace(finderPlaces()) {}
+
+std::optional<std::string> LinuxWorkspace::frontmostApplicationBundleIdentifier() const {
+    auto session = finder::FinderSession::open(places_, report_, {}, finder::FinderSession::Access::shared);
+    if (!session) return std::nullopt;
+    const std::string& frontmost = (*session)->finder().frontmostApplication();
+    if (frontmost.empty()) return std::nullopt;
+    return frontmost;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,162 @@
+// The state file that the app's scripts and a person's commands share.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FinderTestSupport.h"
+#include "finder/FinderSession.h"
+
+namespace quorvel::finder::test {
+namespace {
+
+class StateFile : public TempHome {
+protected:
+    std::unique_ptr<FinderSession> open(Sleeper sleeper = {}) {
+        auto session = FinderSession::open(places(), [this](const std::string& m) { messages.push_back(m); },
+                                           std::move(sleeper));
+        EXPECT_TRUE(session) << session.error().localizedDescription;
+        return session ? std::move(*session) : nullptr;
+    }
+
+    std::string stateFile() const { return places().stateDirectory + "/finder-state.json"; }
+
+    std::vector<std::string> filesInStateDirectory() const {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(places().stateDirectory)) {
+            names.push_back(item.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static unsigned mode(const std::string& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 0777u;
+    }
+
+    std::vector<std::string> messages;
+};
+
+TEST_F(StateFile, TheModelComesBackAsItWasLeft) {
+    makeFile("a/x.txt", "x");
+    makeFile("home/Desktop/d.txt", "x");
+    {
+        auto session = open();
+        FinderModel& model = session->finder();
+        const auto a = model.openFolder(path("a"));
+        const auto b = model.openFolder(makeFolder("b \"quoted\" \u00e9"));
+        ASSERT_TRUE(a && b);
+        ASSERT_FALSE(model.setView(*b, ViewKind::column));
+        ASSERT_FALSE(model.setArrangement(*a, ArrangeBy::modificationDate));
+        ASSERT_FALSE(model.cleanUp(FinderModel::kDesktopWindowId, ArrangeBy::kind));
+        model.setFrontmostApplication("com.example.editor");
+        ASSERT_FALSE(session->commit());
+    }
+    auto session = open();
+    const FinderModel& model = session->finder();
+    ASSERT_EQ(model.windows().size(), 2u);
+    EXPECT_EQ(model.windows()[0].target, path("b \"quoted\" \u00e9"));
+    EXPECT_EQ(model.windows()[0].view.view, ViewKind::column);
+    EXPECT_EQ(model.windows()[1].target, path("a"));
+    EXPECT_EQ(model.windows()[1].view.arrangement, ArrangeBy::modificationDate);
+    EXPECT_EQ(model.windows()[1].view.positions, (std::vector<IconPosition>{{"x.txt", 50, 50}}));
+    EXPECT_EQ(model.desktopView().positions, (std::vector<IconPosition>{{"d.txt", 1390, 50}}));
+    EXPECT_EQ(model.frontmostApplication(), "com.example.editor");
+    EXPECT_TRUE(messages.empty());
+
+    // Ids are not reused after a reload.
+    const auto c = session->finder().openFolder(makeFolder("c"));
+    ASSERT_TRUE(c);
+    EXPECT_GT(*c, std::max(model.windows()[1].id, model.windows()[2].id));
+}
+
+TEST_F(StateFile, IsPrivateAndWrittenWithoutLeftovers) {
+    auto session = open();
+    ASSERT_TRUE(session->finder().openFolder(makeFolder("a")));
+    ASSERT_FALSE(session->commit());
+    EXPECT_EQ(mode(path("home/.local/state")), 0700u);
+    EXPECT_EQ(mode(places().stateDirectory), 0700u);
+    EXPECT_EQ(mode(stateFile()), 0600u);
+    EXPECT_EQ(filesInStateDirectory(), (std::vector<std::string>{"finder-state.json", "finder.lock"}));
+}
+
+TEST_F(StateFile, AnUnreadableFileIsSetAsideOnceAndFinderStartsEmpty) {
+    const std::string contents[] = {
+        "{not json",
+        R"({"version": 99})",
+        R"({"version":1,"frontmost":"com.apple.finder","nextWindowId":3,"desktopFolder":"/d",)"
+        R"("desktop":{"view":"icon view","arrangement":null,"positions":[]},)"
+        R"("windows":[{"id":1,"target":"/a","view":"icon view","arrangement":null,"positions":[]},)"
+        R"({"id":1,"target":"/b","view":"icon view","arrangement":null,"positions":[]}]})",
+        R"({"version":1,"frontmost":"com.apple.finder","nextWindowId":3,"desktopFolder":"/d",)"
+        R"("desktop":{"view":"icon view","arrangement":"colour","positions":[]},"windows":[]})",
+    };
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content);
+        std::filesystem::remove_all(places().stateDirectory);
+        std::filesystem::create_directories(places().stateDirectory);
+        std::ofstream(stateFile()) << content;
+        messages.clear();
+        {
+            auto session = open();
+            EXPECT_TRUE(session->finder().windows().empty());
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("could not be read"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(stateFile()));
+        const auto files = filesInStateDirectory();
+        ASSERT_EQ(files.size(), 2u);  // the lock and the file set aside
+        EXPECT_EQ(files[0].rfind("finder-state.json.unreadable-", 0), 0u);
+        std::ifstream aside(places().stateDirectory + "/" + files[0]);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), content);
+        open();
+        EXPECT_EQ(messages.size(), 1u);
+    }
+}
+
+TEST_F(StateFile, IsLockedWhileInUseAndLetGoDuringADelay) {
+    const std::string lockPath = places().stateDirectory + "/finder.lock";
+    const auto othersCanLock = [&] {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        return locked;
+    };
+    std::vector<bool> lockableDuringDelay;
+    std::string frontmostSeenMeanwhile;
+    auto session = open([&](double) {
+        lockableDuringDelay.push_back(othersCanLock());
+        // Someone else uses Finder meanwhile: they see what the script did so
+        // far, and the script sees what they did.
+        auto other = open();
+        frontmostSeenMeanwhile = other->finder().frontmostApplication();
+        ASSERT_TRUE(other->finder().openFolder(makeFolder("opened meanwhile")));
+        ASSERT_FALSE(other->commit());
+    });
+    session->finder().setFrontmostApplication("com.example.editor");
+    EXPECT_FALSE(othersCanLock());
+
+    const ScriptOutcome outcome = runScript(
+        "tell application \"Finder\"\n    activate\n    delay 1.0\n    return count of Finder windows\nend tell",
+        *session);
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    EXPECT_EQ(outcome.result, "1");
+    EXPECT_EQ(lockableDuringDelay, std::vector<bool>{true});
+    EXPECT_EQ(frontmostSeenMeanwhile, kFinderBundleId);
+    EXPECT_FALSE(othersCanLock());
+    session.reset();
+    EXPECT_TRUE(othersCanLock());
+}
+
+}  // namespace
+}  // namespace quorvel::finder::test

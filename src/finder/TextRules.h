@@ -3,16 +3,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Utf8.h"
+
 namespace quorvel::finder {
 
 // Text as AppleScript and Finder treat it: characters are Unicode code points,
 // comparisons ignore case (simple Unicode case folding).
 
-// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
-bool isValidUtf8(std::string_view text);
-// Code points; an ill-formed byte becomes U+FFFD.
-std::u32string decodeUtf8(std::string_view text);
-std::string encodeUtf8(std::u32string_view text);
+using quorvel::decodeUtf8;
+using quorvel::encodeUtf8;
+using quorvel::isValidUtf8;
 std::u32string foldCase(std::u32string_view text);
 
 bool textEquals(std::string_view a, std::string_view b);

@@ -1,8 +1,8 @@
 #include "settings/UnicodeCompose.h"
 
-#include <cstdint>
 #include <optional>
-#include <vector>
+
+#include "platform/Utf8.h"
 
 namespace quorvel {
 namespace {
@@ -29,57 +29,6 @@ constexpr Composition kCompositions[] = {
     {U'C', 0x327, 0xC7}, {U'c', 0x327, 0xE7},
 };
 
-std::optional<std::vector<char32_t>> decode(std::string_view text) {
-    std::vector<char32_t> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            cp = lead & 0x1F;
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            cp = lead & 0x0F;
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            cp = lead & 0x07;
-            extra = 3;
-        } else {
-            return std::nullopt;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= text.size()) return std::nullopt;
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
-
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::optional<char32_t> compose(char32_t base, char32_t mark) {
     for (const auto& c : kCompositions) {
         if (c.base == base && c.mark == mark) return c.composed;
@@ -90,22 +39,21 @@ std::optional<char32_t> compose(char32_t base, char32_t mark) {
 }  // namespace
 
 std::string composeLatinAccents(std::string_view text) {
-    const auto codePoints = decode(text);
-    if (!codePoints) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    const auto& cps = *codePoints;
+    if (!isValidUtf8(text)) return std::string(text);
+    const std::u32string cps = decodeUtf8(text);
+    std::u32string out;
+    out.reserve(cps.size());
     for (std::size_t i = 0; i < cps.size(); ++i) {
         if (i + 1 < cps.size()) {
             if (const auto composed = compose(cps[i], cps[i + 1])) {
-                encode(*composed, out);
+                out += *composed;
                 ++i;
                 continue;
             }
         }
-        encode(cps[i], out);
+        out += cps[i];
     }
-    return out;
+    return encodeUtf8(out);
 }
 
 }  // namespace quorvel

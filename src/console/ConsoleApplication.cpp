@@ -60,6 +60,7 @@ void ConsoleApplication::terminate() {
 int ConsoleApplication::run() {
     if (const auto delegate = delegate_.lock()) delegate->applicationDidFinishLaunching();
     if (terminating_) return 0;
+    if (onLaunched) onLaunched();
     return QCoreApplication::exec();
 }
 

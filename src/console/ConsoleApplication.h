@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <functional>
 #include <memory>
 
 #include "platform/Application.h"
@@ -22,6 +23,8 @@ public:
     int run() override;
 
     int activationPolicy() const { return activationPolicy_; }
+    // Runs once the delegate has finished launching, before the loop starts.
+    std::function<void()> onLaunched;
 
 private:
     std::weak_ptr<ApplicationDelegate> delegate_;

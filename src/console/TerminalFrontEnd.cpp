@@ -25,6 +25,7 @@ TerminalFrontEnd::TerminalFrontEnd(std::shared_ptr<MainQueue> mainQueue)
     input_->push({[this](const std::string& line) { handleHomeLine(line); }, [this] { showStatusLine(); }});
     // Without a keyboard nobody can use the menu: end as Quit would.
     input_->onEnd = [this] { application_->terminate(); };
+    application_->onLaunched = [this] { input_->showTopNow(); };
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() = default;

@@ -47,12 +47,20 @@ void TerminalInput::pop(int id) {
         if (it->id != id) continue;
         const bool wasTop = std::next(it) == handlers_.end();
         handlers_.erase(it);
-        if (wasTop && !handlers_.empty() && handlers_.back().handler.onTop) {
-            const auto onTop = handlers_.back().handler.onTop;
-            onTop();
+        if (wasTop && !handlers_.empty()) {
+            // On a later turn, and only if it is still on top then: one dialogue
+            // that follows another right away leaves nothing in between.
+            QMetaObject::invokeMethod(&context_, [this, below = handlers_.back().id] { showTop(below); },
+                                      Qt::QueuedConnection);
         }
         return;
     }
+}
+
+void TerminalInput::showTop(int id) {
+    if (handlers_.empty() || handlers_.back().id != id) return;
+    const auto onTop = handlers_.back().handler.onTop;
+    if (onTop) onTop();
 }
 
 void TerminalInput::runModal(const std::function<bool()>& finished) {

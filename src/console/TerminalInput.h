@@ -24,7 +24,8 @@ class TerminalInput {
 public:
     struct Handler {
         std::function<void(const std::string& line)> onLine;
-        // Called when the handler is on top again after the one above it left.
+        // Called when the handler is on top again after the one above it left
+    // (on a later turn of the loop, if it is still on top by then).
         std::function<void()> onTop;
     };
 
@@ -35,6 +36,8 @@ public:
 
     // Answers an id for `pop`.
     int push(Handler handler);
+    // Shows the handler on top again now (its onTop).
+    void showTopNow() { if (!handlers_.empty()) showTop(handlers_.back().id); }
     void pop(int id);
 
     // Runs a nested event loop until `finished` answers true after a line,
@@ -59,6 +62,7 @@ private:
     void dispatch(const std::string& line);
     void endInput();
     void checkModals();
+    void showTop(int id);
 
     int fd_;
     QObject context_;

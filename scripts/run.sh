@@ -10,5 +10,5 @@ cmake --build build -j2
 if [ -x build/src/quorvel ]; then
   exec build/src/quorvel "$@"
 fi
-echo "Quorvel is built, but the program itself is not there yet: no front end has been written."
-echo "What exists so far can be tried with: scripts/test.sh"
+echo "The build did not produce build/src/quorvel." >&2
+exit 1

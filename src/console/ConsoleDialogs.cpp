@@ -1,0 +1,127 @@
+#include "console/ConsoleDialogs.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "console/TerminalInput.h"
+#include "linux/XdgPaths.h"
+#include "platform/MainQueue.h"
+
+namespace quorvel {
+namespace {
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+ConsoleDialogs::ConsoleDialogs(TerminalInput& input, std::shared_ptr<MainQueue> mainQueue)
+    : input_(input), mainQueue_(std::move(mainQueue)) {}
+
+int ConsoleDialogs::runAlert(const AlertDescription& alert) {
+    const int count = static_cast<int>(alert.buttons.size());
+    const int fallback = kAlertFirstButtonReturn + (count > 0 ? count - 1 : 0);
+    auto show = [&alert] {
+        printLine("");
+        printLine((alert.style == kAlertStyleWarning ? "\u26A0 " : "\u2139 ") + alert.messageText);
+        if (!alert.informativeText.empty()) printLine("  " + alert.informativeText);
+        std::string buttons;
+        for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+            buttons += "  [" + std::to_string(i + 1) + "] " + alert.buttons[i];
+        }
+        printLine(buttons);
+        printLine(alert.buttons.size() > 1 ? "Choose a button by its number:" : "Press Enter:");
+    };
+
+    std::optional<int> answer;
+    const int id = input_.push({[&](const std::string& line) {
+                                    if (count <= 1 && line.empty()) {
+                                        answer = kAlertFirstButtonReturn;
+                                        return;
+                                    }
+                                    for (int i = 1; i <= count; ++i) {
+                                        if (line == std::to_string(i)) answer = kAlertFirstButtonReturn + i - 1;
+                                    }
+                                    if (!answer) show();
+                                },
+                                show});
+    show();
+    input_.runModal([&answer] { return answer.has_value(); });
+    input_.pop(id);
+    return answer.value_or(fallback);
+}
+
+ConsoleDialogs::Choice ConsoleDialogs::interpretPath(const OpenPanelDescription& panel, const std::string& typed,
+                                                     const std::string& home) {
+    const std::string start = panel.directory.value_or(home);
+    std::string path;
+    if (typed == "~") {
+        path = home;
+    } else if (typed.rfind("~/", 0) == 0) {
+        path = home + typed.substr(1);
+    } else if (!typed.empty() && typed.front() == '/') {
+        path = typed;
+    } else {
+        path = start + "/" + typed;
+    }
+    path = withoutTrailingSlashes(std::filesystem::path(path).lexically_normal().string());
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {std::nullopt, "There is nothing at " + path + "."};
+    const bool folder = S_ISDIR(info.st_mode);
+    if (folder && !panel.canChooseDirectories) return {std::nullopt, path + " is a folder; choose a file."};
+    if (!folder && !panel.canChooseFiles) return {std::nullopt, path + " is not a folder; choose a folder."};
+    return {path, {}};
+}
+
+void ConsoleDialogs::showPanel(const OpenPanelDescription& panel) const {
+    printLine("");
+    printLine("\U0001F4C2 " + panel.message);
+    if (panel.directory) printLine("  Starting folder: " + *panel.directory);
+    printLine(std::string("  Type the path of a ") + (panel.canChooseDirectories ? "folder" : "file") +
+              " and press Enter to " + (panel.prompt.empty() ? "open" : panel.prompt) +
+              " (\".\" is the starting folder; an empty line cancels):");
+}
+
+std::optional<OpenPanelResult> ConsoleDialogs::panelAnswer(const OpenPanelDescription& panel,
+                                                           const std::string& line) {
+    if (line.empty() || line == "\x1b") return OpenPanelResult{kModalResponseCancel, std::nullopt};
+    const Choice choice = interpretPath(panel, line, xdg::homeDirectory());
+    if (!choice.path) {
+        printLine("  " + choice.problem + " Try again, or press Enter to cancel:");
+        return std::nullopt;
+    }
+    return OpenPanelResult{kModalResponseOK, choice.path};
+}
+
+OpenPanelResult ConsoleDialogs::runOpenPanel(const OpenPanelDescription& panel) {
+    std::optional<OpenPanelResult> result;
+    const int id = input_.push({[&](const std::string& line) { result = panelAnswer(panel, line); },
+                                [this, &panel] { showPanel(panel); }});
+    showPanel(panel);
+    input_.runModal([&result] { return result.has_value(); });
+    input_.pop(id);
+    return result.value_or(OpenPanelResult{kModalResponseCancel, std::nullopt});
+}
+
+void ConsoleDialogs::beginOpenPanel(const OpenPanelDescription& panel,
+                                    std::function<void(OpenPanelResult)> completion) {
+    struct State {
+        OpenPanelDescription panel;
+        std::function<void(OpenPanelResult)> completion;
+        int id = 0;
+    };
+    auto state = std::make_shared<State>(State{panel, std::move(completion), 0});
+    state->id = input_.push({[this, state](const std::string& line) {
+                                 auto result = panelAnswer(state->panel, line);
+                                 if (!result) return;
+                                 input_.pop(state->id);
+                                 mainQueue_->async([state, answer = *result] { state->completion(answer); });
+                             },
+                             [this, state] { showPanel(state->panel); }});
+    showPanel(panel);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,72 @@
+#include "linux/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quorvel {
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+PlatformError failure(const std::string& what, const std::string& path, int error) {
+    PlatformError result;
+    result.localizedDescription = "The file \u201C" + path + "\u201D could not be saved.";
+    result.description = what + " " + path + ": " + errnoText(error) + " (errno " + std::to_string(error) + ")";
+    return result;
+}
+
+}  // namespace
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string temporary = folderOf(path) + "/." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return failure("Could not create a temporary file for", path, errno);
+
+    auto abandon = [&](const char* what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return failure(what, path, error);
+    };
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return abandon("Could not set the mode of");
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon("Could not write");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return abandon("Could not flush");
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failure("Could not close", path, error);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failure("Could not replace", path, error);
+    }
+    // The rename itself lasts only once the folder is on disk too.
+    if (const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvel

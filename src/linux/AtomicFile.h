@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/PlatformError.h"
+
+namespace quorvel {
+
+// Replaces the file's whole content: a temporary file in the same folder is
+// written, flushed to disk and renamed over the target, so a reader sees the
+// old content or the new one, never a part. The file gets the given mode.
+// The folder must exist.
+std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes,
+                                                 unsigned mode = 0600);
+
+// The text of errno, for error descriptions.
+std::string errnoText(int error);
+
+}  // namespace quorvel

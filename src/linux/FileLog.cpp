@@ -1,0 +1,64 @@
+#include "linux/FileLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "linux/XdgPaths.h"
+
+namespace quorvel {
+namespace {
+
+std::string timestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(millis));
+    return text;
+}
+
+void writeAll(int fd, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n <= 0) return;
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+FileLog::FileLog(std::string path, bool alsoStderr) : path_(std::move(path)), alsoStderr_(alsoStderr) {
+    const auto slash = path_.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !xdg::createPrivateDirectories(path_.substr(0, slash))) {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        // A file left by an older run may have been created with a wider mode.
+        if (fd_ >= 0) ::fchmod(fd_, 0600);
+    }
+    if (fd_ < 0) std::fprintf(stderr, "quorvel: cannot open the log %s; logging to standard error\n", path_.c_str());
+}
+
+FileLog::~FileLog() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string FileLog::defaultPath() { return xdg::stateDirectory() + "/quorvel.log"; }
+
+void FileLog::log(const std::string& line) {
+    const std::string entry = timestamp() + " quorvel[" + std::to_string(::getpid()) + "] " + line + "\n";
+    std::lock_guard lock(mutex_);
+    // One write per line, so lines of several threads never interleave.
+    if (fd_ >= 0) writeAll(fd_, entry);
+    if (alsoStderr_ || fd_ < 0) writeAll(STDERR_FILENO, entry);
+}
+
+}  // namespace quorvel

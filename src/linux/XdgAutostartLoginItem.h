@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/LoginItemService.h"
+
+namespace quorvel {
+
+// The login item as an XDG autostart entry:
+// $XDG_CONFIG_HOME/autostart/<bundle id>.desktop, which starts the executable.
+class XdgAutostartLoginItem final : public LoginItemService {
+public:
+    // The running executable, as /proc/self/exe names it.
+    XdgAutostartLoginItem();
+    XdgAutostartLoginItem(std::string executablePath, std::string bundleIdentifier);
+
+    std::optional<PlatformError> registerApp() override;
+    // Removing an entry that is not there succeeds.
+    std::optional<PlatformError> unregisterApp() override;
+
+    // Where the entry goes, read afresh from the environment.
+    std::string entryPath() const;
+    // The entry's text.
+    std::string entryText() const;
+    // The path as one argument of a desktop entry's Exec key.
+    static std::string quotedExecArgument(const std::string& path);
+
+private:
+    std::string executablePath_;
+    std::string bundleIdentifier_;
+};
+
+}  // namespace quorvel

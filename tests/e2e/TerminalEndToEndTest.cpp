@@ -1,0 +1,207 @@
+// quorvel itself, started under tmux in a temporary home: a person opens the
+// menu, aligns the desktop, walks the setup dialogue and sees the result.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "TempHome.h"
+
+extern char** environ;
+
+namespace quorvel::integration {
+namespace {
+
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a program with its arguments (no shell) and collects its output. The
+// output goes through a file rather than a pipe: a tmux server started on the
+// way keeps what it inherited open for as long as it runs.
+Ran run(const std::vector<std::string>& command) {
+    char outputPath[] = "/tmp/quorvel-e2e-output-XXXXXX";
+    const int output = ::mkstemp(outputPath);
+    if (output < 0) return {};
+    ::unlink(outputPath);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Ran ran;
+    if (spawned == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::lseek(output, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;) ran.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(output);
+    return ran;
+}
+
+bool toolMissing(const char* tool) { return run({"sh", "-c", std::string("command -v ") + tool}).status != 0; }
+
+class TerminalEndToEnd : public TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        if (toolMissing("tmux")) GTEST_SKIP() << "tmux is not installed";
+        ::unsetenv("TMUX");
+        socket_ = path(".tmux-socket");
+    }
+
+    void TearDown() override {
+        if (!socket_.empty()) run({"tmux", "-S", socket_, "kill-server"});
+        TempHome::TearDown();
+    }
+
+    Ran tmux(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
+        return run(arguments);
+    }
+
+    void start() {
+        ASSERT_EQ(tmux({"new-session", "-d", "-s", "q", "-x", "200", "-y", "80", "env", "HOME=" + home(),
+                        "XDG_CONFIG_HOME=" + path(".config"), "XDG_DATA_HOME=" + path(".local/share"),
+                        "XDG_STATE_HOME=" + path(".local/state"), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                        QUORVEL_BINARY, "--terminal"})
+                      .status,
+                  0);
+        tmux({"set-option", "-t", "q", "remain-on-exit", "on"});
+    }
+
+    std::string screen() { return tmux({"capture-pane", "-p", "-J", "-S", "-200", "-t", "q"}).out; }
+
+    // Waits (up to 10 s, looking every 50 ms) until the pane shows the text
+    // more often than `seen` times; answers the screen then.
+    std::optional<std::string> waitFor(const std::string& text, std::size_t seen = 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string shown = screen();
+            std::size_t count = 0;
+            for (auto at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1)) ++count;
+            if (count > seen) return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "never saw \"" << text << "\"; the screen:\n" << screen();
+        return std::nullopt;
+    }
+
+    void type(const std::string& text) {
+        if (!text.empty()) tmux({"send-keys", "-t", "q", "-l", text});
+        tmux({"send-keys", "-t", "q", "Enter"});
+    }
+
+    // The number in front of the last line of the screen that holds the text.
+    static std::string numberOf(const std::string& screen, const std::string& text) {
+        std::istringstream lines(screen);
+        std::string found;
+        const std::regex numbered(R"(^\s*\[?(\d+)\]?\s)");
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (line.find(text) != std::string::npos && std::regex_search(line, match, numbered)) found = match[1];
+        }
+        return found;
+    }
+
+    std::string socket_;
+};
+
+TEST_F(TerminalEndToEnd, AligningTheDesktopWalksTheSetupDialogueAndArrangesTheIcons) {
+    for (const char* name : {"b.txt", "c.png", "a.txt"}) makeFile(std::string("Desktop/") + name, name);
+    start();
+    ASSERT_TRUE(waitFor("Enter: menu"));
+
+    type("");
+    auto menu = waitFor("Choose a number");
+    ASSERT_TRUE(menu);
+    const std::string alignDesktop = numberOf(*menu, "Align Desktop");
+    ASSERT_FALSE(alignDesktop.empty()) << *menu;
+    type(alignDesktop);
+
+    auto alert = waitFor("Choose a button by its number");
+    ASSERT_TRUE(alert);
+    const std::string cont = numberOf(*alert, "Continue");
+    ASSERT_FALSE(cont.empty()) << *alert;
+    type(cont);
+
+    auto panel = waitFor("Starting folder: ");
+    ASSERT_TRUE(panel);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(*panel, match, std::regex("Starting folder: ([^\n]+)")));
+    const std::string scripts = match[1];
+    EXPECT_EQ(scripts, path(".local/share/quorvel/Application Scripts"));
+    type(scripts);
+
+    auto done = waitFor("\U0001F514 Quorvel - ");
+    ASSERT_TRUE(done);
+    EXPECT_NE(done->find("\U0001F514 Quorvel - Desktop: \u2705 "), std::string::npos) << *done;
+
+    // The stand-in's own command line sees the desktop laid out by name,
+    // in one column from the top.
+    const Ran shown = run({QUORVEL_FINDER_BINARY, "show", "--desktop", "--json"});
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    const QJsonObject desktop = QJsonDocument::fromJson(QByteArray::fromStdString(shown.out)).object();
+    EXPECT_EQ(desktop["arrangement"].toString(), "name");
+    const QJsonArray icons = desktop["icons"].toArray();
+    ASSERT_EQ(icons.size(), 3);
+    const std::vector<std::string> names{"a.txt", "b.txt", "c.png"};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject icon = icons[i].toObject();
+        EXPECT_EQ(icon["name"].toString().toStdString(), names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(icon["x"].toInt(), icons[0].toObject()["x"].toInt());
+        if (i > 0) {
+            EXPECT_GT(icon["y"].toInt(), icons[i - 1].toObject()["y"].toInt());
+        }
+    }
+
+    // Quit from the menu: the program ends by itself, successfully.
+    type("");
+    menu = waitFor("Choose a number", 1);
+    ASSERT_TRUE(menu);
+    const std::string quit = numberOf(*menu, "Quit Quorvel");
+    ASSERT_FALSE(quit.empty());
+    type(quit);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string state;
+    while (std::chrono::steady_clock::now() < deadline) {
+        state = tmux({"display-message", "-p", "-t", "q", "#{pane_dead} #{pane_dead_status}"}).out;
+        if (state.rfind("1", 0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // tmux does not always learn the exit status; when it does, it is 0.
+    EXPECT_TRUE(state == "1 0\n" || state == "1 \n") << state << screen();
+    const std::string last = screen();
+    for (const char* report : {"Sanitizer", "runtime error"}) EXPECT_EQ(last.find(report), std::string::npos) << last;
+
+    const std::string log = readFile(path(".local/state/quorvel/quorvel.log"));
+    EXPECT_NE(log.find("] Aligning Desktop\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] \u2705 Scripts folder bookmark saved\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] \U0001F5A5 Desktop alignment result: success=true, result=OK\n"), std::string::npos) << log;
+    // Quit went through termination: the hot key was let go.
+    EXPECT_NE(log.find("] HotKeyManager: Global hotkey unregistered\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace quorvel::integration

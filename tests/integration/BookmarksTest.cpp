@@ -54,8 +54,8 @@ TEST_F(Bookmarks, AMissingPathHasNoBookmark) {
 
 TEST_F(Bookmarks, DamagedBytesFailWithADescription) {
     const auto good = bookmarkOf(makeFolder("Folder"));
-    auto truncated = good;
-    truncated.pop_back();
+    ASSERT_GT(good.size(), 25u);
+    const std::vector<std::uint8_t> truncated(good.begin(), good.end() - 1);
     auto longer = good;
     longer.push_back('x');
     auto otherVersion = good;

@@ -231,6 +231,17 @@ protected:
         ASSERT_EQ(clicked.status, 0) << clicked.out;
     }
 
+    // Waits until the window with the keyboard focus has a title holding the text.
+    bool focusedWindowShows(const std::string& text) {
+        return poll<bool>([&]() -> std::optional<bool> {
+                   if (run({"xdotool", "getwindowfocus", "getwindowname"}).out.find(text) == std::string::npos) {
+                       return std::nullopt;
+                   }
+                   return true;
+               })
+            .has_value();
+    }
+
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     std::vector<pid_t> pids_;
     pid_t program_ = 0;
@@ -286,6 +297,32 @@ TEST_F(DesktopEndToEnd, TrayMenuTogglesASettingTheHotKeyAlignsAndQuitEndsTheProg
     EXPECT_EQ(*status, 0) << readFile(path("quorvel.out"));
     const std::string output = readFile(path("quorvel.out"));
     for (const char* report : {"Sanitizer", "runtime error"}) EXPECT_EQ(output.find(report), std::string::npos) << output;
+}
+
+TEST_F(DesktopEndToEnd, AligningTheDesktopWalksTheSetupDialogueInWindowsAndSendsANotification) {
+    for (const char* name : {"b.txt", "a.txt"}) makeFile(std::string("Desktop/") + name, name);
+    startProgram();
+    const auto item = trayItem();
+    ASSERT_TRUE(item) << readFile(path("quorvel.out"));
+    const auto alignDesktop = entryLabelled(openMenu(*item), "\U0001F5A5 Align Desktop");
+    ASSERT_TRUE(alignDesktop);
+    click(*item, alignDesktop->id);
+
+    // No scripts folder yet: an alert whose default button is Continue, then
+    // the folder dialog, which opens on the scripts folder; Return takes it.
+    ASSERT_TRUE(focusedWindowShows("Allow Quorvel to Drive Finder")) << readFile(path("quorvel.out"));
+    ASSERT_EQ(run({"xdotool", "key", "Return"}).status, 0);
+    ASSERT_TRUE(focusedWindowShows("Application Scripts")) << readFile(path("quorvel.out"));
+    ASSERT_EQ(run({"xdotool", "key", "Return"}).status, 0);
+
+    const auto notified = poll<std::string>([&]() -> std::optional<std::string> {
+        const std::string text = readFile(path("notifications.txt"));
+        if (text.empty()) return std::nullopt;
+        return text;
+    });
+    ASSERT_TRUE(notified) << readFile(path(".local/state/quorvel/quorvel.log"));
+    EXPECT_EQ(*notified, "Quorvel - Desktop\t\u2705 Aligned by Name\n");
+    EXPECT_TRUE(std::filesystem::exists(path(".local/share/quorvel/Application Scripts")));
 }
 
 }  // namespace

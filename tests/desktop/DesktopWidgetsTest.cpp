@@ -2,6 +2,8 @@
 // recorder's window host, alerts, and the hot key's refusal without X11.
 
 #include <QAction>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -218,6 +220,80 @@ TEST(DesktopAlerts, AnswerTheChosenButtonByPositionWithTheStylesIcon) {
         EXPECT_EQ(dialogs.runAlert(AlertDescription{"Message", "Details", c.style, c.buttons}), c.answer);
         EXPECT_EQ(icon, c.icon);
     }
+}
+
+// The visible file dialog, if one is showing.
+QFileDialog* visibleFileDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+    }
+    return nullptr;
+}
+
+class DesktopOpenPanels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        ASSERT_TRUE(QDir(folder_.path()).mkdir("Scripts"));
+        panel_.message = "Choose the scripts folder";
+        panel_.prompt = "Grant";
+        panel_.directory = folder_.path().toStdString();
+        panel_.canChooseFiles = false;
+        panel_.canChooseDirectories = true;
+    }
+
+    QString scripts() const { return QDir(folder_.path()).filePath("Scripts"); }
+
+    QTemporaryDir folder_;
+    OpenPanelDescription panel_;
+    DesktopDialogs dialogs_;
+};
+
+TEST_F(DesktopOpenPanels, TheModelessPanelChoosesDirectoriesAndCompletesOnceAfterItCloses) {
+    struct Case {
+        bool accept;
+        OpenPanelResult expected;
+    };
+    const Case cases[] = {
+        {true, {kModalResponseOK, scripts().toStdString()}},
+        {false, {kModalResponseCancel, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accept);
+        std::vector<OpenPanelResult> results;
+        dialogs_.beginOpenPanel(panel_, [&results](OpenPanelResult result) { results.push_back(result); });
+        QFileDialog* dialog = visibleFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+        EXPECT_EQ(dialog->windowTitle(), "Choose the scripts folder");
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Grant");
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder_.path()).canonicalPath());
+        EXPECT_TRUE(results.empty());
+        if (c.accept) {
+            dialog->selectFile(scripts());
+            static_cast<QDialog*>(dialog)->accept();  // as the Grant button does
+        } else {
+            dialog->reject();
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].response, c.expected.response);
+        EXPECT_EQ(results[0].path, c.expected.path);
+    }
+}
+
+TEST_F(DesktopOpenPanels, TheModalPanelAnswersTheChosenFolder) {
+    QTimer::singleShot(0, [this] {
+        if (QFileDialog* dialog = visibleFileDialog()) {
+            dialog->selectFile(scripts());
+            static_cast<QDialog*>(dialog)->accept();  // as the Grant button does
+        }
+    });
+    const OpenPanelResult result = dialogs_.runOpenPanel(panel_);
+    EXPECT_EQ(result.response, kModalResponseOK);
+    EXPECT_EQ(result.path, scripts().toStdString());
 }
 
 OSStatus countPress(EventHandlerCallRef, EventRef, void* presses) {

@@ -162,6 +162,7 @@ protected:
 
     void startDisplay() {
         // Xvfb chooses a free display number and writes it to its output.
+        // Tests running side by side race for numbers; Xvfb tries the next.
         const std::string output = path("xvfb.out");
         const pid_t pid = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, output);
         ASSERT_NE(pid, 0);
@@ -169,8 +170,9 @@ protected:
         const auto display = poll<std::string>([&]() -> std::optional<std::string> {
             std::smatch match;
             const std::string text = readFile(output);
-            if (!std::regex_search(text, match, std::regex(R"(^(\d+)\n)"))) return std::nullopt;
-            return ":" + match[1].str();
+            // A line of its own: complaints about displays in use may come first.
+            if (!std::regex_search(text, match, std::regex(R"((^|\n)(\d+)\n)"))) return std::nullopt;
+            return ":" + match[2].str();
         });
         ASSERT_TRUE(display) << "Xvfb did not start: " << readFile(output);
         ::setenv("DISPLAY", display->c_str(), 1);

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     }
 
     const int status = runQuorvel(std::move(platform));
-    // The controller keeps the services until exit; their Qt parts go now,
+    // The controller keeps the services until exit; their Qt objects go now,
     // while the application object still exists.
     if (desktopFrontEnd) desktopFrontEnd->shutdown();
     mainQueue->shutdown();

@@ -1,6 +1,5 @@
 #include "console/ConsoleHotKeys.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "settings/HotKeyText.h"
@@ -10,18 +9,14 @@ namespace quorvel {
 OSStatus ConsoleHotKeys::installEventHandler(EventTargetRef target, EventHandlerProcPtr handler,
                                              const std::vector<EventTypeSpec>& eventTypes, void* userData,
                                              EventHandlerRef* outHandler) {
-    const bool wantsPress = std::any_of(eventTypes.begin(), eventTypes.end(), [](const EventTypeSpec& spec) {
-        return spec.eventClass == kEventClassKeyboard && spec.eventKind == kEventHotKeyPressed;
-    });
-    const EventHandlerRef reference = nextReference_++;
-    handlers_[reference] = Handler{target, handler, wantsPress, userData};
+    const EventHandlerRef reference = handlers_.install(target, handler, eventTypes, userData);
     if (outHandler) *outHandler = reference;
     return noErr;
 }
 
 OSStatus ConsoleHotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyID,
                                              EventTargetRef target, std::uint32_t, EventHotKeyRef* outHotKey) {
-    const EventHotKeyRef reference = nextReference_++;
+    const EventHotKeyRef reference = handlers_.newReference();
     hotKeys_[reference] = HotKey{keyCode, modifiers, target};
     if (outHotKey) *outHotKey = reference;
     return noErr;
@@ -32,7 +27,7 @@ OSStatus ConsoleHotKeys::unregisterEventHotKey(EventHotKeyRef hotKey) {
 }
 
 OSStatus ConsoleHotKeys::removeEventHandler(EventHandlerRef handler) {
-    return handlers_.erase(handler) ? noErr : kUnknownReference;
+    return handlers_.remove(handler);
 }
 
 std::optional<std::string> ConsoleHotKeys::registeredShortcut() const {
@@ -43,15 +38,7 @@ std::optional<std::string> ConsoleHotKeys::registeredShortcut() const {
 
 bool ConsoleHotKeys::pressRegistered() {
     if (hotKeys_.empty()) return false;
-    const EventTargetRef target = hotKeys_.rbegin()->second.target;
-    // Copied first: a handler may remove itself or others. The newest runs first.
-    std::vector<Handler> chain;
-    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it) {
-        if (it->second.target == target && it->second.wantsPress) chain.push_back(it->second);
-    }
-    for (const Handler& handler : chain) {
-        if (handler.proc(nullptr, nullptr, handler.userData) != eventNotHandledErr) break;
-    }
+    handlers_.deliverPress(hotKeys_.rbegin()->second.target);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "linux/HotKeyHandlers.h"
 #include "platform/HotKeyService.h"
 
 namespace quorvel {
@@ -15,7 +16,7 @@ namespace quorvel {
 // the installed handlers on the main thread as a system-wide press would.
 class ConsoleHotKeys final : public HotKeyService {
 public:
-    static constexpr OSStatus kUnknownReference = -9850;  // as eventNotHandled's neighbours
+    static constexpr OSStatus kUnknownReference = HotKeyHandlers::kUnknownReference;
 
     EventTargetRef applicationEventTarget() override { return 1; }
     OSStatus installEventHandler(EventTargetRef target, EventHandlerProcPtr handler,
@@ -32,20 +33,13 @@ public:
     bool pressRegistered();
 
 private:
-    struct Handler {
-        EventTargetRef target;
-        EventHandlerProcPtr proc;
-        bool wantsPress;
-        void* userData;
-    };
     struct HotKey {
         std::uint32_t keyCode;
         std::uint32_t modifiers;
         EventTargetRef target;
     };
-    std::map<EventHandlerRef, Handler> handlers_;
+    HotKeyHandlers handlers_;
     std::map<EventHotKeyRef, HotKey> hotKeys_;
-    std::uint64_t nextReference_ = 1;
 };
 
 }  // namespace quorvel

@@ -56,11 +56,7 @@ void X11HotKeys::shutdown() {
 OSStatus X11HotKeys::installEventHandler(EventTargetRef target, EventHandlerProcPtr handler,
                                          const std::vector<EventTypeSpec>& eventTypes, void* userData,
                                          EventHandlerRef* outHandler) {
-    const bool wantsPress = std::any_of(eventTypes.begin(), eventTypes.end(), [](const EventTypeSpec& spec) {
-        return spec.eventClass == kEventClassKeyboard && spec.eventKind == kEventHotKeyPressed;
-    });
-    const EventHandlerRef reference = nextReference_++;
-    handlers_[reference] = Handler{target, handler, wantsPress, userData};
+    const EventHandlerRef reference = handlers_.install(target, handler, eventTypes, userData);
     if (outHandler) *outHandler = reference;
     return noErr;
 }
@@ -97,7 +93,7 @@ OSStatus X11HotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t mo
         QCoreApplication::instance()->installNativeEventFilter(this);
         filtering_ = true;
     }
-    const EventHotKeyRef reference = nextReference_++;
+    const EventHotKeyRef reference = handlers_.newReference();
     hotKeys_[reference] = hotKey;
     if (outHotKey) *outHotKey = reference;
     return noErr;
@@ -117,7 +113,7 @@ OSStatus X11HotKeys::unregisterEventHotKey(EventHotKeyRef hotKey) {
 }
 
 OSStatus X11HotKeys::removeEventHandler(EventHandlerRef handler) {
-    return handlers_.erase(handler) ? noErr : kUnknownReference;
+    return handlers_.remove(handler);
 }
 
 void X11HotKeys::ungrab(const HotKey& hotKey) {
@@ -141,22 +137,11 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
         if (context_ && hotKey.x11KeyCode == press->detail && hotKey.x11Modifiers == (press->state & relevant)) {
             // Handlers may open windows or alerts: not from inside the event dispatch.
             const EventTargetRef target = hotKey.target;
-            QTimer::singleShot(0, context_.get(), [this, target] { deliver(target); });
+            QTimer::singleShot(0, context_.get(), [this, target] { handlers_.deliverPress(target); });
             return true;
         }
     }
     return false;
-}
-
-void X11HotKeys::deliver(EventTargetRef target) {
-    // Copied first: a handler may remove itself or others. The newest runs first.
-    std::vector<Handler> chain;
-    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it) {
-        if (it->second.target == target && it->second.wantsPress) chain.push_back(it->second);
-    }
-    for (const Handler& handler : chain) {
-        if (handler.proc(nullptr, nullptr, handler.userData) != eventNotHandledErr) break;
-    }
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "linux/HotKeyHandlers.h"
 #include "platform/HotKeyService.h"
 
 namespace quorvel {
@@ -17,7 +18,7 @@ namespace quorvel {
 // platform other than xcb, handlers install but registration fails.
 class X11HotKeys final : public HotKeyService, public QAbstractNativeEventFilter {
 public:
-    static constexpr OSStatus kUnknownReference = -9850;
+    static constexpr OSStatus kUnknownReference = HotKeyHandlers::kUnknownReference;
     static constexpr OSStatus kNoX11 = -9851;           // not running on X11
     static constexpr OSStatus kUnknownKey = -9852;      // no keysym, or not on this keyboard
     static constexpr OSStatus kHotKeyTaken = -9878;     // another client grabbed the combination
@@ -41,23 +42,15 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    struct Handler {
-        EventTargetRef target;
-        EventHandlerProcPtr proc;
-        bool wantsPress;
-        void* userData;
-    };
     struct HotKey {
         std::uint8_t x11KeyCode;
         std::uint16_t x11Modifiers;
         EventTargetRef target;
     };
-    void deliver(EventTargetRef target);
     static void ungrab(const HotKey& hotKey);
 
-    std::map<EventHandlerRef, Handler> handlers_;
+    HotKeyHandlers handlers_;
     std::map<EventHotKeyRef, HotKey> hotKeys_;
-    std::uint64_t nextReference_ = 1;
     bool filtering_ = false;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // queued deliveries die with it
 };

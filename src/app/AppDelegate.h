@@ -69,7 +69,9 @@ public:
     void startFolderPolling();
     void pollFinderWindows();
     void alignNewFolders(std::vector<std::string> paths, std::function<void()> finished);
-    void rescanFinderWindows();
+    // Reads the window paths (a poll, and again after new folders were
+    // aligned); what opened since the last read is aligned in turn.
+    void rescanFinderWindows(std::uint64_t generation);
 
     // Preference commands.
     void toggleTimer() override;
@@ -123,13 +125,16 @@ private:
     std::string alignedByText(const std::string& sortTitle) const;
     std::string errorText(const std::string& message) const;
     std::string L(const std::string& key) const;
+    // The folder monitor's diff: new paths are logged and aligned, then read again.
+    void windowPathsRead(const std::vector<std::string>& paths, std::uint64_t generation);
+    void resumeFolderPolling(std::uint64_t generation);
 
     Platform platform_;
     Settings& settings_;
     ScriptInstaller& installer_;
     HotKeyManager& hotKeyManager_;
     // Bumped by every restart of the folder-open monitor: work of an earlier
-    // monitor that completes late ends quietly instead of resuming polling.
+    // monitor still runs to its end but does not resume polling.
     std::uint64_t monitorGeneration_ = 0;
 };
 

@@ -39,10 +39,9 @@ void AppDelegate::restartFolderMonitor() {
     auto log = platform_.log;
     alignmentEngine->finderWindowPaths([weak, log, generation](const std::vector<std::string>& paths) {
         auto self = weak.lock();
-        if (self && self->monitorGeneration_ != generation) return;  // switched off or restarted since
         if (self) self->knownFinderWindowPaths = std::set<std::string>(paths.begin(), paths.end());
         log->log("Initial Finder windows: " + pathListText(paths));
-        if (self) self->startFolderPolling();
+        if (self) self->resumeFolderPolling(generation);
         log->log("Folder open monitor started");
     });
 }
@@ -55,6 +54,13 @@ void AppDelegate::startFolderPolling() {
     });
 }
 
+void AppDelegate::resumeFolderPolling(std::uint64_t generation) {
+    // Work of a monitor since switched off or restarted finishes, but only
+    // the current monitor polls: a late completion must neither revive a
+    // monitor that is off nor start a second read beside the current one.
+    if (generation == monitorGeneration_) startFolderPolling();
+}
+
 void AppDelegate::pollFinderWindows() {
     // Asking who is in front is cheap; the script runs only while Finder is.
     const auto frontmost = platform_.workspace->frontmostApplicationBundleIdentifier();
@@ -62,30 +68,27 @@ void AppDelegate::pollFinderWindows() {
 
     if (folderMonitorTimer) folderMonitorTimer->invalidate();
     folderMonitorTimer = nullptr;
+    rescanFinderWindows(monitorGeneration_);
+}
 
-    const std::uint64_t generation = monitorGeneration_;
+void AppDelegate::windowPathsRead(const std::vector<std::string>& paths, std::uint64_t generation) {
+    const std::set<std::string> current(paths.begin(), paths.end());
+    std::vector<std::string> opened;
+    for (const auto& path : current) {
+        if (!knownFinderWindowPaths.count(path)) opened.push_back(path);
+    }
+    knownFinderWindowPaths = current;
+    if (opened.empty()) {
+        resumeFolderPolling(generation);
+        return;
+    }
+    for (const auto& path : opened) platform_.log->log("\U0001F195 New folder opened: " + path);
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    alignmentEngine->finderWindowPaths([weak, generation](const std::vector<std::string>& paths) {
+    platform_.mainQueue->asyncAfter(kAlignDelay, [weak, generation, opened] {
         auto self = weak.lock();
-        if (!self || self->monitorGeneration_ != generation) return;
-        const std::set<std::string> current(paths.begin(), paths.end());
-        std::vector<std::string> opened;
-        for (const auto& path : current) {
-            if (!self->knownFinderWindowPaths.count(path)) opened.push_back(path);
-        }
-        self->knownFinderWindowPaths = current;
-        if (opened.empty()) {
-            self->startFolderPolling();
-            return;
-        }
-        for (const auto& path : opened) self->platform_.log->log("\U0001F195 New folder opened: " + path);
-        self->platform_.mainQueue->asyncAfter(kAlignDelay, [weak, generation, opened] {
-            auto self = weak.lock();
-            if (!self || self->monitorGeneration_ != generation) return;
-            std::weak_ptr<AppDelegate> weakAgain = self;
-            self->alignNewFolders(opened, [weakAgain] {
-                if (auto self = weakAgain.lock()) self->rescanFinderWindows();
-            });
+        if (!self) return;
+        self->alignNewFolders(opened, [weak, generation] {
+            if (auto self = weak.lock()) self->rescanFinderWindows(generation);
         });
     });
 }
@@ -97,26 +100,21 @@ void AppDelegate::alignNewFolders(std::vector<std::string> paths, std::function<
     }
     const std::string path = paths.front();
     paths.erase(paths.begin());
-    const std::uint64_t generation = monitorGeneration_;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     // One folder at a time: the next starts only when this one has completed.
     alignmentEngine->alignOpenedFolder(
         path, settings_.effectiveSortType(path),
-        [weak, generation, rest = std::move(paths), finished = std::move(finished)](bool) mutable {
-            auto self = weak.lock();
-            if (!self || self->monitorGeneration_ != generation) return;
-            self->alignNewFolders(std::move(rest), std::move(finished));
+        [weak, rest = std::move(paths), finished = std::move(finished)](bool) mutable {
+            if (auto self = weak.lock()) self->alignNewFolders(std::move(rest), std::move(finished));
         });
 }
 
-void AppDelegate::rescanFinderWindows() {
-    const std::uint64_t generation = monitorGeneration_;
-    // Holds the controller until the rescan has run.
-    auto self = shared_from_this();
-    alignmentEngine->finderWindowPaths([self, generation](const std::vector<std::string>& paths) {
-        if (self->monitorGeneration_ != generation) return;
-        self->knownFinderWindowPaths = std::set<std::string>(paths.begin(), paths.end());
-        self->startFolderPolling();
+void AppDelegate::rescanFinderWindows(std::uint64_t generation) {
+    // Folders opened while the last ones were being aligned are new to this
+    // read and are aligned in turn: a folder is never skipped for its timing.
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alignmentEngine->finderWindowPaths([weak, generation](const std::vector<std::string>& paths) {
+        if (auto self = weak.lock()) self->windowPathsRead(paths, generation);
     });
 }
 

@@ -1,14 +1,17 @@
 #include "engine/AlignmentEngine.h"
 
+#include <exception>
 #include <utility>
 
 #include "engine/FinderScripts.h"
 #include "install/ScriptInstaller.h"
 #include "platform/BookmarkService.h"
+#include "platform/Format.h"
 #include "platform/Localizer.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/ScriptTaskService.h"
+#include "platform/Utf8.h"
 
 namespace quorvel {
 namespace {
@@ -39,18 +42,35 @@ std::string resultLine(const std::string& prefix, bool success, const std::strin
     return prefix + "success=" + flagText(success) + ", result=" + output;
 }
 
-// Pieces between the "|||" separators, empty ones left out.
+// The window paths in Finder's answer. Every path is absolute and ends with
+// "/", so a separator is a "|||" with a "/" on both sides; one inside a folder
+// name ("a|||b") does not split the path. Empty pieces are left out.
 std::vector<std::string> splitWindowPaths(const std::string& output) {
     static const std::string separator = "|||";
     std::vector<std::string> paths;
     std::string::size_type start = 0;
-    while (start <= output.size()) {
-        auto end = output.find(separator, start);
-        if (end == std::string::npos) end = output.size();
-        if (end > start) paths.push_back(output.substr(start, end - start));
-        start = end + separator.size();
+    std::string::size_type searchFrom = 0;
+    while (true) {
+        const auto at = output.find(separator, searchFrom);
+        if (at == std::string::npos) break;
+        const auto after = at + separator.size();
+        const bool betweenPaths = at > 0 && output[at - 1] == '/' && after < output.size() && output[after] == '/';
+        if (!betweenPaths) {
+            searchFrom = at + 1;
+            continue;
+        }
+        if (at > start) paths.push_back(output.substr(start, at - start));
+        start = searchFrom = after;
     }
+    if (start < output.size()) paths.push_back(output.substr(start));
     return paths;
+}
+
+// A folder whose path is not UTF-8 text cannot be named inside a Finder
+// script: says which folder and why, for the log and for the user.
+std::optional<std::string> unscriptablePathMessage(const std::string& path, const Localizer& localizer) {
+    if (isValidUtf8(path)) return std::nullopt;
+    return formatString(localizer.localizedString("notify.folder_name_not_utf8"), {escapingInvalidUtf8(path)});
 }
 
 }  // namespace
@@ -91,10 +111,14 @@ void AlignmentEngine::runScript(const std::string& script, ScriptCompletion comp
         return;
     }
 
-    // The handler may come on any thread; it only hands the answer to the main queue.
-    (*task)->execute([mainQueue, log, completion](std::optional<std::string> result,
-                                                  std::optional<PlatformError> error) {
-        mainQueue->async([log, completion, result = std::move(result), error = std::move(error)] {
+    // The handler may come on any thread and may be destroyed there, so it
+    // hands the completion itself to the main queue: whatever the completion
+    // holds (a folder's access, the controller) is let go on the main thread.
+    // `mutable` lets the handler give its copy away instead of keeping it.
+    auto handler = [mainQueue, log, completion](std::optional<std::string> result,
+                                                std::optional<PlatformError> error) mutable {
+        mainQueue->async([log, completion = std::exchange(completion, nullptr), result = std::move(result),
+                          error = std::move(error)] {
             if (error) {
                 log->log("❌ NSUserAppleScriptTask error: " + error->localizedDescription);
                 completion(false, error->localizedDescription);
@@ -103,7 +127,16 @@ void AlignmentEngine::runScript(const std::string& script, ScriptCompletion comp
             // A script that returns nothing counts as done.
             completion(true, result.value_or("OK"));
         });
-    });
+    };
+    try {
+        (*task)->execute(std::move(handler));
+    } catch (const std::exception& failure) {
+        // The service could not start the run (no thread to run it on): the
+        // handler was never called, so the caller hears of it here.
+        const std::string message = failure.what();
+        log->log("❌ NSUserAppleScriptTask error: " + message);
+        answerLater(false, message);
+    }
 }
 
 void AlignmentEngine::alignFrontWindow(ResultCompletion completion) {
@@ -155,6 +188,13 @@ void AlignmentEngine::openAndAlignFolder(const std::string& path, std::optional<
         });
         return;
     }
+    if (auto message = unscriptablePathMessage(path, *platform_.localizer)) {
+        platform_.log->log("❌ " + *message);
+        platform_.mainQueue->async([completion = std::move(completion), message = std::move(*message)] {
+            completion(AlignmentResult::error(message));
+        });
+        return;
+    }
     const std::string term = sortType ? FinderScripts::arrangementTerm(*sortType) : currentTerm();
     platform_.log->log("📂 Opening and aligning folder: " + path + " with arrangement: " + term);
     runScript(FinderScripts::openFolderScript(path, term),
@@ -166,6 +206,11 @@ void AlignmentEngine::openAndAlignFolder(const std::string& path, std::optional<
 }
 
 void AlignmentEngine::alignOpenedFolder(const std::string& path, SortType sortType, SuccessCompletion completion) {
+    if (const auto message = unscriptablePathMessage(path, *platform_.localizer)) {
+        platform_.log->log("❌ " + *message);
+        platform_.mainQueue->async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
     const std::string trimmed = FinderScripts::droppingTrailingSlash(path);
     platform_.log->log("🔧 Aligning already-opened folder: " + trimmed + " with sort " +
                        sortType.title(*platform_.localizer));

@@ -1,7 +1,9 @@
 #include "install/ScriptInstaller.h"
 
+#include "engine/FinderScripts.h"
 #include "platform/BookmarkService.h"
 #include "platform/DefaultsStore.h"
+#include "platform/FileSystem.h"
 #include "platform/Log.h"
 
 namespace quorvel {
@@ -27,6 +29,17 @@ std::optional<std::string> ScriptInstaller::scriptsFolderURL() {
     // A stale grant is not renewed: the user grants the folder again.
     if (resolved->isStale) {
         platform_.log->log("⚠️ Scripts folder bookmark is stale, will need re-install");
+        platform_.defaults->removeObjectForKey(bookmarkKey);
+        return std::nullopt;
+    }
+    // A grant of any other folder is no grant: scripts may only run from the
+    // application's own folder, so writing them elsewhere would fail forever.
+    // It is dropped like a stale one, and the next command asks again.
+    if (const auto expected = platform_.files->applicationScriptsDirectory();
+        expected && FinderScripts::droppingTrailingSlash(*expected) !=
+                        FinderScripts::droppingTrailingSlash(resolved->path)) {
+        platform_.log->log("⚠️ Scripts folder bookmark names another folder (" + resolved->path +
+                           "), will need re-install");
         platform_.defaults->removeObjectForKey(bookmarkKey);
         return std::nullopt;
     }

@@ -1,10 +1,11 @@
 #include "platform/DefaultsStore.h"
 
-#include <cerrno>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform/NumberText.h"
 
@@ -19,13 +20,26 @@ std::int64_t saturatingInteger(double value) {
     return static_cast<std::int64_t>(value);
 }
 
+// The whole text as a decimal number, in the same form whatever the user's
+// locale ("45.5" is never 45 or 0): leading white space and a "+" are
+// allowed, as are "inf" and "nan"; out of range gives infinity or zero.
 std::optional<double> parseWholeNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0') return std::nullopt;
+    std::string_view rest(text);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+    const bool plus = !rest.empty() && rest.front() == '+';
+    if (plus) rest.remove_prefix(1);
+    if (rest.empty() || (plus && (rest.front() == '+' || rest.front() == '-'))) return std::nullopt;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (end != rest.data() + rest.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        const bool negative = rest.front() == '-';
+        const auto exponent = rest.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < rest.size() && rest[exponent + 1] == '-';
+        const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        return negative ? -magnitude : magnitude;
+    }
+    if (error != std::errc()) return std::nullopt;
     return value;
 }
 

@@ -71,6 +71,26 @@ std::u32string decodeUtf8(std::string_view text) {
     return out;
 }
 
+std::string escapingInvalidUtf8(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        char32_t c = 0;
+        if (decodeOne(text, i, c)) {
+            out.append(text.substr(start, i - start));
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[start]);
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
+    return out;
+}
+
 std::string encodeUtf8(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());

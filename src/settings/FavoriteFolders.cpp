@@ -22,6 +22,15 @@ std::optional<DefaultsValue::Dictionary> usableFolderSortTypes(const DefaultsSto
     return dictionary;
 }
 
+// The same folder's path written the other way: with a trailing "/" when it
+// has none and without when it has one. Finder reports window paths with the
+// "/", favourites are stored without it. The root has only one form.
+std::optional<std::string> otherFormOfFolderPath(const std::string& path) {
+    if (path.empty() || path == "/") return std::nullopt;
+    if (path.back() == '/') return path.substr(0, path.size() - 1);
+    return path + "/";
+}
+
 void storeOrRemove(DefaultsStore& defaults, const std::optional<std::string>& text, const std::string& key) {
     if (text) {
         defaults.setObject(DefaultsValue(*text), key);
@@ -38,27 +47,49 @@ std::string Settings::favoriteNameKey(int slot) { return "favoriteFolder" + std:
 
 void Settings::setFavoriteFolder(int slot, const std::optional<std::string>& folderPath,
                                  const std::optional<std::string>& name) {
-    const std::string bookmarkKey = favoriteBookmarkKey(slot);
-    const std::string pathKey = favoritePathKey(slot);
-    const std::string nameKey = favoriteNameKey(slot);
     if (!folderPath) {
-        defaults_.removeObjectForKey(bookmarkKey);
-        defaults_.removeObjectForKey(pathKey);
-        defaults_.removeObjectForKey(nameKey);
+        clearFavoriteSlot(slot);
         return;
     }
-    const auto bookmark = platform_.bookmarks->createBookmark(*folderPath, kBookmarkCreationWithSecurityScope);
+    storeFavoriteFolder(slot, *folderPath, name, BookmarkFailure::removeEarlierBookmark);
+}
+
+void Settings::storeFavoriteFolder(int slot, const std::string& folderPath, const std::optional<std::string>& name,
+                                   BookmarkFailure onFailure) {
+    const std::string bookmarkKey = favoriteBookmarkKey(slot);
+    const auto bookmark = platform_.bookmarks->createBookmark(folderPath, kBookmarkCreationWithSecurityScope);
     if (bookmark) {
         defaults_.setObject(DefaultsValue(*bookmark), bookmarkKey);
     } else {
         platform_.log->log("\u274C Erreur cr\u00E9ation bookmark pour favori " + std::to_string(slot) + ": " +
                            bookmark.error().description);
         // A bookmark left from the slot's previous folder would go on deciding
-        // the slot's path; without it the new path is used.
-        defaults_.removeObjectForKey(bookmarkKey);
+        // the slot's path; without it the new path is used. A stale bookmark
+        // being renewed still resolves to this very folder, so it stays.
+        if (onFailure == BookmarkFailure::removeEarlierBookmark) defaults_.removeObjectForKey(bookmarkKey);
     }
-    defaults_.setObject(DefaultsValue(*folderPath), pathKey);
-    storeOrRemove(defaults_, name, nameKey);
+    defaults_.setObject(DefaultsValue(folderPath), favoritePathKey(slot));
+    storeOrRemove(defaults_, name, favoriteNameKey(slot));
+}
+
+void Settings::clearFavoriteSlot(int slot) {
+    // The timer membership and the folder's own sort type go with the slot,
+    // or the next folder stored in it would silently inherit them.
+    std::set<std::string> paths;
+    if (const auto stored = defaults_.stringForKey(favoritePathKey(slot))) paths.insert(*stored);
+    if (const auto data = defaults_.dataForKey(favoriteBookmarkKey(slot))) {
+        // Resolving alone starts no access.
+        const auto resolved = platform_.bookmarks->resolveBookmark(*data, kBookmarkResolutionWithSecurityScope);
+        if (resolved) paths.insert(resolved->path);
+    }
+    for (const auto& path : paths) {
+        if (sortTypeForFolder(path)) setSortTypeForFolder(std::nullopt, path);
+    }
+    if (timerIncludedFavorites().count(slot)) setTimerFavorite(slot, false);
+
+    defaults_.removeObjectForKey(favoriteBookmarkKey(slot));
+    defaults_.removeObjectForKey(favoritePathKey(slot));
+    defaults_.removeObjectForKey(favoriteNameKey(slot));
 }
 
 std::optional<FavoriteFolder> Settings::favoriteFolderPath(int slot) {
@@ -69,7 +100,9 @@ std::optional<FavoriteFolder> Settings::favoriteFolderPath(int slot) {
             if (resolved->isStale) {
                 platform_.log->log("\u26A0\uFE0F Bookmark p\u00E9rim\u00E9 pour favori " + std::to_string(slot) +
                                    ", recr\u00E9ation...");
-                if (const auto name = favoriteFolderName(slot)) setFavoriteFolder(slot, path, name);
+                if (const auto name = favoriteFolderName(slot)) {
+                    storeFavoriteFolder(slot, path, name, BookmarkFailure::keepEarlierBookmark);
+                }
             }
             FavoriteFolder folder{path, nullptr};
             // Only an access that was granted is ended later.
@@ -116,13 +149,18 @@ void Settings::setTimerFavorite(std::int64_t slot, bool included) {
 std::optional<SortType> Settings::sortTypeForFolder(const std::string& path) const {
     const auto dictionary = usableFolderSortTypes(defaults_);
     if (!dictionary) return std::nullopt;
-    const auto found = dictionary->find(path);
+    auto found = dictionary->find(path);
+    if (const auto other = otherFormOfFolderPath(path); found == dictionary->end() && other) {
+        found = dictionary->find(*other);
+    }
     if (found == dictionary->end()) return std::nullopt;
     return SortType::fromRawValue(found->second.as<std::string>());
 }
 
 void Settings::setSortTypeForFolder(std::optional<SortType> sortType, const std::string& path) {
     auto dictionary = usableFolderSortTypes(defaults_).value_or(DefaultsValue::Dictionary{});
+    // One entry per folder, whichever form of its path named it before.
+    if (const auto other = otherFormOfFolderPath(path)) dictionary.erase(*other);
     if (sortType) {
         dictionary[path] = DefaultsValue(std::string(sortType->rawValue()));
     } else {

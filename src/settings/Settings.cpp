@@ -1,7 +1,5 @@
 #include "settings/Settings.h"
 
-#include <cmath>
-
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
 #include "platform/LoginItemService.h"
@@ -23,6 +21,8 @@ constexpr const char* kCustomHotKeyCode = "customHotKeyCode";
 constexpr const char* kCustomHotKeyModifiers = "customHotKeyModifiers";
 
 constexpr double kDefaultInterval = 60.0;
+constexpr double kShortestInterval = 1.0;
+constexpr double kLongestInterval = 24.0 * 60.0 * 60.0;
 
 }  // namespace
 
@@ -60,8 +60,11 @@ void Settings::setTimerAlignMode(TimerAlignMode mode) {
 double Settings::autoAlignInterval() const {
     const double value = defaults_.boolForKey(kUseCustomInterval) ? defaults_.doubleForKey(kCustomInterval)
                                                                    : defaults_.doubleForKey(kAutoAlignInterval);
-    // An infinite interval would stop the timer for good; it counts as unusable too.
-    return value > 0.0 && std::isfinite(value) ? value : kDefaultInterval;
+    // Outside these bounds a stored interval is unusable and reads as the
+    // default: far below a second the timer would fire on every turn of the
+    // event loop, and far above a day no timer waits that long (nor can the
+    // menu show it), so the title and the ticks could not agree.
+    return value >= kShortestInterval && value <= kLongestInterval ? value : kDefaultInterval;
 }
 
 void Settings::setAutoAlignInterval(double seconds) {

@@ -34,7 +34,7 @@ public:
     TimerAlignMode timerAlignMode() const;
     void setTimerAlignMode(TimerAlignMode mode);
     // The interval in use: the custom one when chosen, else the last chosen;
-    // anything not greater than 0 (or not finite) reads as 60 seconds.
+    // anything outside 1 second to 1 day (or not a number) reads as 60 seconds.
     double autoAlignInterval() const;
     // Stores the interval; a value that is no preset also becomes the custom interval.
     void setAutoAlignInterval(double seconds);
@@ -55,7 +55,8 @@ public:
     void setCustomHotKeyModifiers(std::uint32_t modifiers);
     std::string hotKeyDisplayString() const;
 
-    // Favourite folders, slots 1 to 5. Without a path the slot is cleared.
+    // Favourite folders, slots 1 to 5. Without a path the slot is cleared,
+    // with its timer membership and its folder's own sort type.
     void setFavoriteFolder(int slot, const std::optional<std::string>& folderPath,
                            const std::optional<std::string>& name);
     // The slot's folder, resolved anew (a stale bookmark with a name is
@@ -74,7 +75,12 @@ public:
     static std::string favoriteNameKey(int slot);
 
 private:
+    enum class BookmarkFailure { removeEarlierBookmark, keepEarlierBookmark };
+
     std::optional<std::uint32_t> storedUnsigned32(const char* key) const;
+    void storeFavoriteFolder(int slot, const std::string& folderPath, const std::optional<std::string>& name,
+                             BookmarkFailure onFailure);
+    void clearFavoriteSlot(int slot);
 
     Platform platform_;
     DefaultsStore& defaults_;

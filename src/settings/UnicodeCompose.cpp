@@ -1,6 +1,7 @@
 #include "settings/UnicodeCompose.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/Utf8.h"
 
@@ -29,6 +30,21 @@ constexpr Composition kCompositions[] = {
     {U'C', 0x327, 0xC7}, {U'c', 0x327, 0xE7},
 };
 
+// Code points that canonical equivalence replaces by another single one
+// (U+0340 and U+0341 are the grave and acute accents under other names).
+constexpr std::pair<char32_t, char32_t> kSingletons[] = {
+    {0x340, 0x300}, {0x341, 0x301}, {0x343, 0x313}, {0x374, 0x2B9}, {0x37E, U';'},  {0x387, 0xB7},
+    {0x1FEF, U'`'}, {0x1FFD, 0xB4}, {0x2000, 0x2002}, {0x2001, 0x2003}, {0x2126, 0x3A9}, {0x212A, U'K'},
+    {0x212B, 0xC5},
+};
+
+char32_t canonicalSingleton(char32_t c) {
+    for (const auto& [from, to] : kSingletons) {
+        if (from == c) return to;
+    }
+    return c;
+}
+
 std::optional<char32_t> compose(char32_t base, char32_t mark) {
     for (const auto& c : kCompositions) {
         if (c.base == base && c.mark == mark) return c.composed;
@@ -40,7 +56,8 @@ std::optional<char32_t> compose(char32_t base, char32_t mark) {
 
 std::string composeLatinAccents(std::string_view text) {
     if (!isValidUtf8(text)) return std::string(text);
-    const std::u32string cps = decodeUtf8(text);
+    std::u32string cps = decodeUtf8(text);
+    for (char32_t& c : cps) c = canonicalSingleton(c);
     std::u32string out;
     out.reserve(cps.size());
     for (std::size_t i = 0; i < cps.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "core/AlignmentEngineFixture.h"
 #include "engine/FinderScripts.h"
+#include "platform/Format.h"
 
 // The alignment operations: which script each runs, its log lines, and how
 // its answer becomes a result.
@@ -170,6 +171,29 @@ TEST_F(AlignmentEngineTest, OpeningAFolderThatIsNotThereTouchesNothing) {
     EXPECT_EQ(fake.scriptTasks->runCount(), 1u);
 }
 
+// A script is UTF-8 text and cannot name such a folder: the user learns
+// which folder and why, instead of a script failing with no name attached.
+TEST_F(AlignmentEngineTest, AFolderWhoseNameIsNotUtf8IsReportedWithoutRunningAScript) {
+    const std::string latin1 = "/Users/a/caf\xE9";
+    fake.files->addDirectory(latin1);
+    const auto messageFor = [&](const std::string& shown) {
+        return formatString(fake.localizer->localizedString("notify.folder_name_not_utf8"), {shown});
+    };
+    const std::string message = messageFor("/Users/a/caf\\xE9");
+    ASSERT_NE(message.find("/Users/a/caf\\xE9"), std::string::npos);
+
+    engine.openAndAlignFolder(latin1, SortType::name, recordResult());
+    std::vector<bool> flags;
+    engine.alignOpenedFolder(latin1 + "/", SortType::name, [&](bool success) { flags.push_back(success); });
+    EXPECT_TRUE(results.empty());
+    fake.mainQueue->drain();
+
+    EXPECT_EQ(results, std::vector<Result>{Result::error(message)});
+    EXPECT_EQ(flags, std::vector<bool>{false});
+    EXPECT_EQ(fake.log->lines(), (Lines{"\u274C " + message, "\u274C " + messageFor("/Users/a/caf\\xE9/")}));
+    EXPECT_EQ(fake.scriptTasks->runCount(), 0u);
+}
+
 TEST(AlignmentEngine, AligningAnOpenedFolderTrimsItsPathAndReportsOnlyWhetherTheRunWorked) {
     const std::string start = "\U0001F527 Aligning already-opened folder: /Users/a/Projects with sort Date Created";
     struct Case {
@@ -200,7 +224,7 @@ TEST(AlignmentEngine, AligningAnOpenedFolderTrimsItsPathAndReportsOnlyWhetherThe
     }
 }
 
-TEST(AlignmentEngine, FinderWindowPathsSplitsTheAnswerAtTheSeparator) {
+TEST(AlignmentEngine, FinderWindowPathsSplitsTheAnswerBetweenPaths) {
     using Paths = std::vector<std::string>;
     struct Case {
         TaskOutcome outcome;
@@ -208,15 +232,16 @@ TEST(AlignmentEngine, FinderWindowPathsSplitsTheAnswerAtTheSeparator) {
     } cases[] = {
         {TaskOutcome::answer("/Users/a/Projects/"), {"/Users/a/Projects/"}},
         {TaskOutcome::answer("/Users/a/|||/Users/a/Documents/|||/"), {"/Users/a/", "/Users/a/Documents/", "/"}},
-        {TaskOutcome::answer("|||/a/||||||/b/|||"), {"/a/", "/b/"}},   // empty pieces dropped
-        {TaskOutcome::answer("/a||||/b"), {"/a", "|/b"}},              // split left to right
         {TaskOutcome::answer("/x|y/ z/"), {"/x|y/ z/"}},               // pieces kept unchanged
         {TaskOutcome::answer("/a/|||/a/"), {"/a/", "/a/"}},             // duplicates stay for the caller
-        {TaskOutcome::answer("|||"), {}},
+        // Every path is absolute and ends with "/": a "|||" inside a folder
+        // name has no "/" on one side and splits nothing.
+        {TaskOutcome::answer("/h/pipe|||name/|||/h/b/"), {"/h/pipe|||name/", "/h/b/"}},
+        {TaskOutcome::answer("/h/x|||/|||/h/|||y/"), {"/h/x|||/", "/h/|||y/"}},
+        {TaskOutcome::answer("/h/||||/h/b/"), {"/h/||||/h/b/"}},
         {TaskOutcome::answer(""), {}},
         {TaskOutcome::answer("OK"), {}},
         {TaskOutcome::noResult(), {}},
-        {TaskOutcome::answer("OK|||/a/"), {"OK", "/a/"}},
         {TaskOutcome::failure("/a/|||/b/"), {}},
     };
     for (const auto& c : cases) {

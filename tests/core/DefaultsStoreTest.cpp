@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "platform/MemoryDefaultsStore.h"
@@ -85,6 +91,58 @@ TEST(DefaultsStore, ConvertsBetweenValueForms) {
     EXPECT_EQ(store.dataForKey("s"), std::nullopt);
     EXPECT_EQ(store.arrayForKey("s"), std::nullopt);
     EXPECT_EQ(store.dictionaryForKey("s"), std::nullopt);
+}
+
+// A process in a locale whose decimal mark is a comma, for the length of a test.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale() {
+        const auto dir = std::filesystem::temp_directory_path() / ("quorvel-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "comma.src") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\ngrouping -1\n"
+                                            "END LC_NUMERIC\n";
+        // Warnings about the categories left out make it exit non-zero; what counts is the result.
+        const std::string build = "localedef -c -i '" + (dir / "comma.src").string() + "' '" +
+                                  (dir / "comma").string() + "' >/dev/null 2>&1";
+        [[maybe_unused]] const int status = std::system(build.c_str());
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        active_ = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+        dir_ = dir;
+    }
+    ~CommaDecimalLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        ::unsetenv("LOCPATH");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    bool active() const { return active_; }
+
+private:
+    std::filesystem::path dir_;
+    bool active_ = false;
+};
+
+// The desktop front end takes on the user's locale; numbers stored as text
+// must read the same in every locale.
+TEST(DefaultsStore, NumbersStoredAsTextReadAlikeInEveryLocale) {
+    const CommaDecimalLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be made";
+    ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);  // the C library now reads "0,5"
+    struct Case {
+        const char* text;
+        double asDouble;
+        std::int64_t asInteger;
+    } cases[] = {
+        {"45.5", 45.5, 45}, {" +2.5e1", 25.0, 25}, {"-0.25", -0.25, 0}, {"1e400", HUGE_VAL, INT64_MAX},
+        {"45,5", 0.0, 0},   {"+-1", 0.0, 0},       {"4 5", 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        MemoryDefaultsStore store;
+        store.setObject(DefaultsValue(c.text), "k");
+        EXPECT_EQ(store.doubleForKey("k"), c.asDouble);
+        EXPECT_EQ(store.integerForKey("k"), c.asInteger);
+    }
 }
 
 }  // namespace

@@ -23,16 +23,36 @@ TEST_F(FavoriteFoldersTest, StoringAndClearingASlotTouchesExactlyItsThreeKeys) {
     EXPECT_EQ(stored("favoriteFolder5Name"), std::nullopt);
     EXPECT_EQ(fake.bookmarks->lastCreationOptions(), 2048u);
 
-    settings.setTimerFavorite(1, true);
-    settings.setSortTypeForFolder(SortType::size, "/home/me/Work");
     settings.setFavoriteFolder(1, std::nullopt, std::nullopt);
     for (const char* key : {"favoriteFolder1Bookmark", "favoriteFolder1", "favoriteFolder1Name"}) {
         EXPECT_EQ(stored(key), std::nullopt) << key;
     }
-    // Membership and per-folder sort types outlive the slot.
-    EXPECT_EQ(settings.timerIncludedFavorites(), (std::set<std::int64_t>{1}));
-    EXPECT_EQ(settings.sortTypeForFolder("/home/me/Work"), SortType::size);
+    EXPECT_EQ(stored("timerIncludedFavorites"), std::nullopt);  // nothing to take away, nothing written
+    EXPECT_EQ(stored("folderSortTypes"), std::nullopt);
     EXPECT_EQ(stored("favoriteFolder5"), DefaultsValue("/home/me/Music"));
+}
+
+// What belonged to a removed favourite goes with it: a folder stored later
+// in the same slot does not join the timer with the old folder's sort type.
+TEST_F(FavoriteFoldersTest, ClearingASlotTakesItsTimerMembershipAndItsFoldersSortTypeAlong) {
+    settings.setFavoriteFolder(2, "/home/me/Work", "Work");
+    settings.setFavoriteFolder(3, "/home/me/Play", "Play");
+    // The bookmark now resolves elsewhere than the stored path: both are the slot's folder.
+    fake.defaults->setObject(DefaultsValue(test::FakeBookmarks::bookmarkFor("/home/me/Moved")),
+                             "favoriteFolder2Bookmark");
+    for (const std::int64_t slot : {2, 3}) settings.setTimerFavorite(slot, true);
+    settings.setSortTypeForFolder(SortType::size, "/home/me/Work");
+    settings.setSortTypeForFolder(SortType::type, "/home/me/Moved/");
+    settings.setSortTypeForFolder(SortType::creationDate, "/home/me/Play");
+
+    settings.setFavoriteFolder(2, std::nullopt, std::nullopt);
+    EXPECT_EQ(settings.timerIncludedFavorites(), (std::set<std::int64_t>{3}));
+    EXPECT_EQ(stored("folderSortTypes"),
+              DefaultsValue(DefaultsValue::Dictionary{{"/home/me/Play", DefaultsValue("creation_date")}}));
+    EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
+
+    settings.setFavoriteFolder(2, "/home/me/Work", "Work");
+    EXPECT_EQ(settings.effectiveSortType("/home/me/Work"), SortType::name);
 }
 
 TEST_F(FavoriteFoldersTest, AResolvedFolderHoldsItsAccessUntilTheLastCopyGoes) {
@@ -83,13 +103,30 @@ TEST_F(FavoriteFoldersTest, UnresolvableBookmarkFallsBackToTheStoredPath) {
 
 TEST_F(FavoriteFoldersTest, StaleBookmarkIsRenewedOnlyWhenTheSlotHasAName) {
     const std::string warning = "\u26A0\uFE0F Bookmark p\u00E9rim\u00E9 pour favori 1, recr\u00E9ation...";
+    const DefaultsValue staleBookmark(test::FakeBookmarks::bookmarkFor("/moved/named", "made last year"));
     settings.setFavoriteFolder(1, "/named", "Named");
-    fake.defaults->setObject(DefaultsValue(test::FakeBookmarks::bookmarkFor("/moved/named")), "favoriteFolder1Bookmark");
+    fake.defaults->setObject(staleBookmark, "favoriteFolder1Bookmark");
     fake.bookmarks->stale.insert("/moved/named");
     EXPECT_EQ(settings.favoriteFolderPath(1)->path, "/moved/named");
     EXPECT_EQ(fake.log->lines(), (std::vector<std::string>{warning}));
     EXPECT_EQ(stored("favoriteFolder1"), DefaultsValue("/moved/named"));
     EXPECT_EQ(stored("favoriteFolder1Name"), DefaultsValue("Named"));
+
+    // A fresh bookmark replaces the stale one.
+    EXPECT_EQ(stored("favoriteFolder1Bookmark"), DefaultsValue(test::FakeBookmarks::bookmarkFor("/moved/named")));
+    EXPECT_EQ(fake.bookmarks->lastCreationOptions(), 2048u);
+
+    // A renewal that fails keeps the stale bookmark: it still resolves to
+    // this very folder, and without it the access would be lost.
+    fake.log->clear();
+    fake.defaults->setObject(staleBookmark, "favoriteFolder1Bookmark");
+    fake.bookmarks->failCreation.insert("/moved/named");
+    const auto renewedOrNot = settings.favoriteFolderPath(1);
+    ASSERT_TRUE(renewedOrNot);
+    EXPECT_NE(renewedOrNot->access, nullptr);
+    EXPECT_EQ(fake.log->lines().size(), 2u);
+    EXPECT_EQ(stored("favoriteFolder1Bookmark"), staleBookmark);
+    fake.bookmarks->failCreation.clear();
 
     fake.log->clear();
     fake.defaults->setObject(DefaultsValue(test::FakeBookmarks::bookmarkFor("/moved/named")), "favoriteFolder1Bookmark");
@@ -98,7 +135,7 @@ TEST_F(FavoriteFoldersTest, StaleBookmarkIsRenewedOnlyWhenTheSlotHasAName) {
     EXPECT_EQ(settings.favoriteFolderPath(1)->path, "/moved/named");
     EXPECT_EQ(fake.log->lines(), (std::vector<std::string>{warning}));
     EXPECT_EQ(stored("favoriteFolder1"), DefaultsValue("/named"));  // not renewed
-    EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
+    EXPECT_EQ(fake.bookmarks->openAccesses(), 1);  // renewedOrNot still holds its access
 }
 
 TEST_F(FavoriteFoldersTest, RefusedAccessStillGivesThePathAndNeverStopsWhatWasNotStarted) {
@@ -134,7 +171,9 @@ TEST_F(FavoriteFoldersTest, PerFolderSortTypesAndTheEffectiveSortType) {
     fake.defaults->setObject(DefaultsValue(Dictionary{{"/a", DefaultsValue("size")}, {"/b", DefaultsValue("Size")}}),
                              "folderSortTypes");
     EXPECT_EQ(settings.sortTypeForFolder("/a"), SortType::size);
-    EXPECT_EQ(settings.sortTypeForFolder("/a/"), std::nullopt);  // exact text only
+    // Finder names the folder "/a/": the same folder, so the same sort type.
+    EXPECT_EQ(settings.sortTypeForFolder("/a/"), SortType::size);
+    EXPECT_EQ(settings.sortTypeForFolder("/a//"), std::nullopt);
     EXPECT_EQ(settings.sortTypeForFolder("/b"), std::nullopt);
     EXPECT_EQ(settings.effectiveSortType("/a"), SortType::size);
     EXPECT_EQ(settings.effectiveSortType("/b"), SortType::type);
@@ -152,6 +191,17 @@ TEST_F(FavoriteFoldersTest, PerFolderSortTypesAndTheEffectiveSortType) {
     EXPECT_EQ(stored("folderSortTypes"), DefaultsValue(Dictionary{{"/d", DefaultsValue("creation_date")}}));
     settings.setSortTypeForFolder(std::nullopt, "/d");
     EXPECT_EQ(stored("folderSortTypes"), DefaultsValue(Dictionary{}));
+
+    // Either form of a path names one entry: an exact match wins, and a
+    // write replaces the entry under the other form.
+    fake.defaults->setObject(DefaultsValue(Dictionary{{"/e/", DefaultsValue("size")}, {"/", DefaultsValue("size")}}),
+                             "folderSortTypes");
+    EXPECT_EQ(settings.sortTypeForFolder("/e"), SortType::size);
+    settings.setSortTypeForFolder(SortType::name, "/e");
+    EXPECT_EQ(stored("folderSortTypes"),
+              DefaultsValue(Dictionary{{"/e", DefaultsValue("name")}, {"/", DefaultsValue("size")}}));
+    EXPECT_EQ(settings.sortTypeForFolder("/e/"), SortType::name);
+    EXPECT_EQ(settings.sortTypeForFolder(""), std::nullopt);
 }
 
 }  // namespace

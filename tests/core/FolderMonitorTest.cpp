@@ -1,5 +1,7 @@
 #include "AppWorld.h"
 
+#include <algorithm>
+
 namespace quorvel::test {
 namespace {
 
@@ -24,7 +26,9 @@ protected:
 };
 
 TEST_F(FolderMonitorTest, NewFoldersAreAlignedOneAfterAnotherThenTheWindowsAreReadAgain) {
-    settings.setSortTypeForFolder(SortType::creationDate, "/home/c/");
+    // Stored as the menu stores a favourite's sort type: without the "/"
+    // that Finder's window paths carry.
+    settings.setSortTypeForFolder(SortType::creationDate, "/home/c");
     settings.setSortType(SortType::type);
     const std::size_t read = poll();
     EXPECT_EQ(run(read), "windowPaths");
@@ -43,15 +47,57 @@ TEST_F(FolderMonitorTest, NewFoldersAreAlignedOneAfterAnotherThenTheWindowsAreRe
     fail(read + 2, "no such window");  // a failure does not stop the sequence
     EXPECT_EQ(run(read + 3), "windowPaths");
     EXPECT_EQ(app->folderMonitorTimer, nullptr);
-    answer(read + 3, "/home/a/|||/home/b/|||/home/c/|||/home/d/");
-    // Opened during the alignment: known now, never aligned.
-    EXPECT_EQ(app->knownFinderWindowPaths, (Paths{"/home/a/", "/home/b/", "/home/c/", "/home/d/"}));
-    ASSERT_NE(app->folderMonitorTimer, nullptr);
     EXPECT_EQ(notifications(), Lines{});
+
+    // Opened while the others were being aligned: aligned in turn, not skipped.
+    fake.log->clear();
+    answer(read + 3, "/home/a/|||/home/b/|||/home/c/|||/home/d/");
+    EXPECT_EQ(log(), Lines{"\U0001F195 New folder opened: /home/d/"});
+    EXPECT_EQ(app->knownFinderWindowPaths, (Paths{"/home/a/", "/home/b/", "/home/c/", "/home/d/"}));
+    EXPECT_EQ(app->folderMonitorTimer, nullptr);
+    fake.mainQueue->advance(1.0);
+    EXPECT_EQ(run(read + 4), "openedFolder /home/d type");
+    answer(read + 4, "OK");
+    EXPECT_EQ(run(read + 5), "windowPaths");
+    answer(read + 5, "/home/a/|||/home/b/|||/home/c/|||/home/d/");
+    ASSERT_NE(app->folderMonitorTimer, nullptr);  // nothing new: back to polling
     const std::size_t next = poll();
+    EXPECT_EQ(next, read + 6);
     answer(next, "/home/a/|||/home/b/|||/home/c/|||/home/d/");
     fake.mainQueue->advance(5);
-    EXPECT_EQ(run(runs() - 1), "windowPaths");  // nothing new: back to polling only
+    EXPECT_EQ(run(runs() - 1), "windowPaths");  // nothing new: polling only
+}
+
+// Many folders opened in quick succession, each while the previous ones are
+// being aligned: every one of them is aligned exactly once.
+TEST_F(FolderMonitorTest, EveryFolderOpenedUnderLoadIsAlignedOnce) {
+    std::string windows = "/home/a/";
+    std::vector<std::string> aligned;
+    fake.mainQueue->advance(3.0);
+    for (int opened = 0; opened < 12;) {
+        const std::size_t last = runs() - 1;
+        const std::string script = run(last);
+        if (script == "windowPaths") {
+            if (opened % 3 != 2) windows += "|||/home/f" + std::to_string(opened) + "/";
+            ++opened;
+            answer(last, windows);
+        } else {
+            aligned.push_back(script);
+            answer(last, "OK");
+        }
+        fake.mainQueue->advance(3.0);
+    }
+    for (int settle = 0; settle < 10 && run(runs() - 1) != "windowPaths"; ++settle) {
+        aligned.push_back(run(runs() - 1));
+        answer(runs() - 1, "OK");
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        if (i % 3 != 2) expected.push_back("openedFolder /home/f" + std::to_string(i) + " name");
+    }
+    std::sort(aligned.begin(), aligned.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(aligned, expected);
 }
 
 TEST_F(FolderMonitorTest, PollsOnlyWhileFinderIsInFront) {
@@ -85,34 +131,48 @@ TEST_F(FolderMonitorTest, ClosedWindowsDropOutAndAFailedReadFindsNothing) {
     EXPECT_EQ(log().back(), "\U0001F195 New folder opened: /home/a/");
 }
 
-TEST_F(FolderMonitorTest, SwitchingTheMonitorOffStopsPollingAndEndsPendingWork) {
-    // With a read pending.
+// Work under way when the monitor is switched off or restarted goes on to
+// its end (a folder already seen opening is still aligned); only resuming
+// the polling is left to the monitor that is current.
+TEST_F(FolderMonitorTest, SwitchingTheMonitorOffLetsPendingWorkFinishWithoutPollingAgain) {
     const std::size_t read = poll();
     app->toggleAutoAlignOnFolderOpen();
     EXPECT_EQ(log().back(), "Auto-align on folder open set to false");
+    EXPECT_EQ(app->folderMonitorTimer, nullptr);
     answer(read, "/home/a/|||/home/b/");
+    EXPECT_EQ(log().back(), "\U0001F195 New folder opened: /home/b/");
+    fake.mainQueue->advance(1.0);
+    EXPECT_EQ(run(read + 1), "openedFolder /home/b name");
+    answer(read + 1, "OK");
+    EXPECT_EQ(run(read + 2), "windowPaths");
+    answer(read + 2, "/home/a/|||/home/b/");
     fake.mainQueue->advance(30);
-    EXPECT_EQ(runs(), read + 1);
+    EXPECT_EQ(runs(), read + 3);
     EXPECT_EQ(app->folderMonitorTimer, nullptr);
     EXPECT_TRUE(fake.mainQueue->liveTimers().empty());
-    EXPECT_FALSE(fake.log->contains("\U0001F195 New folder opened: /home/b/"));
 }
 
-TEST_F(FolderMonitorTest, ALateSnapshotOrAlignmentOfAnEarlierMonitorDoesNotResumePolling) {
-    const std::size_t read = poll();
-    answer(read, "/home/a/|||/home/b/");
-    app->toggleAutoAlignOnFolderOpen();  // off while the delayed alignment waits
-    fake.mainQueue->advance(1.0);
-    EXPECT_EQ(runs(), read + 1);  // nothing is aligned
-
+TEST_F(FolderMonitorTest, ALateSnapshotOfAnEarlierMonitorLogsButDoesNotResumePolling) {
+    app->toggleAutoAlignOnFolderOpen();  // off
     app->toggleAutoAlignOnFolderOpen();  // on again: a new snapshot
-    const std::size_t snapshot = runs() - 1;
-    app->toggleAutoAlignOnFolderOpen();  // and off before it answered
-    answer(snapshot, "/home/a/");
+    const std::size_t first = runs() - 1;
+    app->toggleAutoAlignOnFolderOpen();  // off before it answered
+    fake.log->clear();
+    answer(first, "/home/a/");
+    EXPECT_EQ(log(), (Lines{"Initial Finder windows: [\"/home/a/\"]", "Folder open monitor started"}));
     EXPECT_EQ(app->folderMonitorTimer, nullptr);
-    EXPECT_FALSE(fake.log->contains("Folder open monitor started"));
     fake.mainQueue->advance(30);
-    EXPECT_EQ(runs(), snapshot + 1);
+    EXPECT_EQ(runs(), first + 1);
+
+    // Restarted twice: the older snapshot must not start a second timer
+    // beside the newer monitor's.
+    app->toggleAutoAlignOnFolderOpen();
+    const std::size_t older = runs() - 1;
+    app->restartFolderMonitor();
+    const std::size_t newer = runs() - 1;
+    answer(newer, "/home/a/");
+    answer(older, "/home/a/");
+    EXPECT_EQ(fake.mainQueue->liveTimers().size(), 1u);
 }
 
 TEST_F(FolderMonitorTest, TheChainEndsWhenTheControllerGoesAway) {
@@ -125,16 +185,18 @@ TEST_F(FolderMonitorTest, TheChainEndsWhenTheControllerGoesAway) {
     EXPECT_EQ(runs(), read + 2);  // /home/c/ is never started, polling never resumes
 }
 
-TEST_F(FolderMonitorTest, TheRescanKeepsTheControllerUntilItHasRun) {
+TEST_F(FolderMonitorTest, ARescanHoldsTheControllerOnlyWeakly) {
     const std::size_t read = poll();
     answer(read, "/home/a/|||/home/b/");
     fake.mainQueue->advance(1.0);
     answer(read + 1, "OK");
+    EXPECT_EQ(run(read + 2), "windowPaths");
     std::weak_ptr<AppDelegate> weak = app;
     app.reset();
-    ASSERT_FALSE(weak.expired());
-    answer(read + 2, "/home/a/|||/home/b/");
     EXPECT_TRUE(weak.expired());
+    answer(read + 2, "/home/a/|||/home/b/|||/home/c/");
+    fake.mainQueue->advance(30);
+    EXPECT_EQ(runs(), read + 3);
 }
 
 TEST(FolderMonitorSnapshot, ASnapshotCompletingAfterTheControllerWentStillLogsItsLines) {

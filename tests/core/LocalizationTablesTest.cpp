@@ -21,7 +21,7 @@ const std::map<std::string, std::vector<Kind>> kFormats = {
     {"menu.delete_favorite", {integer}}, {"menu.hotkey", {text}},
     {"interval.seconds", {integer}},    {"interval.minutes", {integer}},
     {"notify.aligned_by", {text}},      {"notify.error", {text}},
-    {"install.error_wrong_folder", {text}},
+    {"install.error_wrong_folder", {text}}, {"notify.folder_name_not_utf8", {text}},
 };
 
 // Every key the system names.
@@ -39,7 +39,7 @@ const std::set<std::string> kAllKeys = {
     "menu.timer_favorites", "menu.timer_favorites_count", "menu.timer_mode", "menu.timer_off", "menu.timer_on",
     "notify.active_window", "notify.align_all", "notify.aligned_by", "notify.alignment_error", "notify.desktop",
     "notify.desktop_windows_aligned", "notify.documents", "notify.downloads", "notify.error",
-    "notify.folder_not_found", "notify.no_window", "setup.required_button_setup", "setup.required_message",
+    "notify.folder_name_not_utf8", "notify.folder_not_found", "notify.no_window", "setup.required_button_setup", "setup.required_message",
     "setup.required_title", "sort.creation_date", "sort.modification_date", "sort.name", "sort.size",
     "sort.type", "timer_mode.active_window", "timer_mode.active_window_or_desktop", "timer_mode.desktop",
     "timer_mode.everything",
@@ -107,6 +107,20 @@ TEST_P(LocalizationTable, PlaceholdersMatchTheArgumentsTheCodePasses) {
             EXPECT_EQ(filled.find(marker, first + 1), std::string::npos) << marker;
         }
         EXPECT_EQ(filled.find('%'), std::string::npos) << filled;
+
+        // An integer must meet an integer placeholder: "%@" would take it for
+        // an object. Passed as text, an integer placeholder refuses it.
+        std::vector<FormatArgument> integersAsText;
+        for (const auto& argument : arguments) {
+            const auto* number = std::get_if<std::int64_t>(&argument);
+            integersAsText.emplace_back(number ? FormatArgument(std::to_string(*number)) : argument);
+        }
+        const std::string refused = formatString(value, integersAsText);
+        for (std::size_t i = 0; i < format->second.size(); ++i) {
+            if (format->second[i] == integer) {
+                EXPECT_EQ(refused.find(markers[i]), std::string::npos) << refused;
+            }
+        }
     }
 }
 

@@ -44,10 +44,11 @@ TEST_F(ScriptInstallerTest, AStoredGrantGivesTheFolderWithAccessStartedAnewOnEve
     EXPECT_TRUE(fake.log->lines().empty());
     EXPECT_TRUE(grantStored());
 
-    // Nothing is cached: a changed grant counts at the next call.
-    store(test::FakeBookmarks::bookmarkFor("/Elsewhere"));
-    EXPECT_EQ(installer.scriptsFolderURL(), "/Elsewhere");
-    fake.bookmarks->stale.insert("/Elsewhere");
+    // Nothing is cached: a changed grant counts at the next call (the
+    // folder's path with a trailing "/" is the same folder).
+    store(test::FakeBookmarks::bookmarkFor(kFolder + "/"));
+    EXPECT_EQ(installer.scriptsFolderURL(), kFolder + "/");
+    fake.bookmarks->stale.insert(kFolder + "/");
     EXPECT_EQ(installer.scriptsFolderURL(), std::nullopt);
 }
 
@@ -75,6 +76,11 @@ TEST_F(ScriptInstallerTest, UnusableGrantsGiveNothingWithTheirLineAndRemovalRule
         {"stale", test::FakeBookmarks::bookmarkFor(kFolder),
          [](test::FakeBookmarks& b) { b.stale.insert(kFolder); },
          "\u26A0\uFE0F Scripts folder bookmark is stale, will need re-install", false},
+        // Scripts may run only from the application's own folder: a grant of
+        // any other is dropped, so the next command asks for the right one.
+        {"another folder", test::FakeBookmarks::bookmarkFor(kFolder + "/Sub"), [](test::FakeBookmarks&) {},
+         "\u26A0\uFE0F Scripts folder bookmark names another folder (" + kFolder + "/Sub), will need re-install",
+         false},
         {"access refused", test::FakeBookmarks::bookmarkFor(kFolder),
          [](test::FakeBookmarks& b) { b.refuseAccess.insert(kFolder); },
          "\u274C Could not start security-scoped access to scripts folder", true},

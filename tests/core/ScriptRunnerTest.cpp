@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/AlignmentEngineFixture.h"
@@ -76,6 +79,8 @@ TEST_F(RunScriptTest, EveryEarlyFailureAnswersOnceOnALaterTurnWithTheFolderRelea
     const PlatformError noTask{"The script could not be loaded.", "Error Domain=ScriptTasks Code=2 (full form)"};
     const PlatformError refused{"Finder refused the script.", "Error Domain=ScriptTasks Code=-1743 (full form)"};
     const std::string notInstalledLine = "\u274C Scripts folder not installed";
+    const std::string noThread =
+        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what();
     struct Case {
         const char* name;
         std::function<void(EngineWorld&)> arrange;
@@ -97,6 +102,8 @@ TEST_F(RunScriptTest, EveryEarlyFailureAnswersOnceOnALaterTurnWithTheFolderRelea
         {"task fails at once", [&](auto& f) { f.fake.scriptTasks->executionFailure = refused; },
          refused.localizedDescription, {"\u274C NSUserAppleScriptTask error: " + refused.localizedDescription},
          true},
+        {"no thread to run the task", [](auto& f) { f.fake.scriptTasks->executionThrows = true; }, noThread,
+         {"\u274C NSUserAppleScriptTask error: " + noThread}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +156,27 @@ TEST_F(RunScriptTest, AnAnswerFromAnotherThreadArrivesOnlyThroughTheMainQueue) {
     fake.mainQueue->drain();
     EXPECT_EQ(answers, (std::vector<ScriptAnswer>{{true, "OK"}}));
     EXPECT_EQ(onMainThread, std::vector<bool>{true});
+}
+
+// The service calls the handler on a worker and drops it when that thread
+// ends, after the main queue has run the answer: everything the completion
+// holds (here a stand-in for a folder's access) must still go on the main thread.
+TEST_F(RunScriptTest, WhatTheCompletionHoldsIsReleasedOnTheMainThread) {
+    struct Held {
+        std::thread::id* releasedOn = nullptr;
+        ~Held() { *releasedOn = std::this_thread::get_id(); }
+    };
+    std::thread::id releasedOn;
+    auto held = std::make_shared<Held>();
+    held->releasedOn = &releasedOn;
+    engine.runScript("return \"OK\"", [held, record = recordAnswer()](bool success, const std::string& output) {
+        record(success, output);
+    });
+    held.reset();
+
+    fake.scriptTasks->finishOnWorkerReleasingAfter(0, std::string("OK"), [&] { fake.mainQueue->drain(); });
+    EXPECT_EQ(answers, (std::vector<ScriptAnswer>{{true, "OK"}}));
+    EXPECT_EQ(releasedOn, mainThread);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@ const std::string kPrefix = "bookmark:";
 
 }  // namespace
 
-std::vector<std::uint8_t> FakeBookmarks::bookmarkFor(const std::string& path) {
-    const std::string text = kPrefix + path;
+std::vector<std::uint8_t> FakeBookmarks::bookmarkFor(const std::string& path, const std::string& tag) {
+    const std::string text = kPrefix + path + (tag.empty() ? "" : "\n" + tag);
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
@@ -31,7 +31,7 @@ Expected<ResolvedBookmark> FakeBookmarks::resolveBookmark(const std::vector<std:
         return PlatformError{"The data is not a bookmark.",
                              "Error Domain=FakeBookmarks Code=259 \"The data is not a bookmark.\""};
     }
-    const std::string path = text.substr(kPrefix.size());
+    const std::string path = text.substr(kPrefix.size(), text.find('\n') - kPrefix.size());
     if (unresolvable.count(path)) {
         return PlatformError{"The folder could not be found.",
                              "Error Domain=FakeBookmarks Code=4 \"The folder could not be found.\" path=" + path};

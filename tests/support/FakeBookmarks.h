@@ -9,7 +9,7 @@
 
 namespace quorvel::test {
 
-// Bookmarks whose bytes are "bookmark:" + the folder's path. The test decides
+// Bookmarks whose bytes are "bookmark:" + the folder's path (+ "\n" + a tag). The test decides
 // which creations fail, which folders no longer resolve, which resolve stale
 // and which refuse access; counters show every access still open.
 class FakeBookmarks : public BookmarkService {
@@ -19,7 +19,9 @@ public:
     bool startAccessingSecurityScopedResource(const std::string& path) override;
     void stopAccessingSecurityScopedResource(const std::string& path) override;
 
-    static std::vector<std::uint8_t> bookmarkFor(const std::string& path);
+    // What createBookmark makes of the path. A tag gives other bytes for the
+    // same folder, as an older bookmark of it would have.
+    static std::vector<std::uint8_t> bookmarkFor(const std::string& path, const std::string& tag = "");
 
     // What the test arranges.
     std::set<std::string> failCreation;   // paths whose bookmark cannot be created

@@ -1,6 +1,8 @@
 #include "support/FakeScriptTasks.h"
 
+#include <future>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -38,6 +40,7 @@ Expected<std::shared_ptr<ScriptTask>> FakeScriptTasks::createTask(const std::str
 
 void FakeScriptTasks::execute(const std::string& scriptPath, const std::string& scriptText,
                               ScriptTask::Completion completion) {
+    if (executionThrows) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     const auto failure = executionFailure;
     {
         std::lock_guard lock(mutex_);
@@ -80,6 +83,22 @@ void FakeScriptTasks::finishFromOtherThread(std::size_t index, std::optional<std
                                             std::optional<PlatformError> error) {
     auto completion = takeCompletion(index);
     std::thread worker([&] { completion(std::move(result), std::move(error)); });
+    worker.join();
+}
+
+void FakeScriptTasks::finishOnWorkerReleasingAfter(std::size_t index, std::optional<std::string> result,
+                                                   const std::function<void()>& meanwhile) {
+    std::promise<void> called;
+    std::promise<void> release;
+    std::thread worker([completion = takeCompletion(index), &result, &called, releasing = release.get_future()]() mutable {
+        completion(std::move(result), std::nullopt);
+        called.set_value();
+        releasing.wait();
+        completion = nullptr;  // the worker's copy goes here, off the caller's thread
+    });
+    called.get_future().wait();
+    meanwhile();
+    release.set_value();
     worker.join();
 }
 

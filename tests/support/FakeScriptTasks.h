@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,7 @@ public:
     // What the test arranges.
     std::optional<PlatformError> creationFailure;   // createTask fails with it while set
     std::optional<PlatformError> executionFailure;  // execute calls back at once, inside the call, with it
+    bool executionThrows = false;  // execute throws as a service does that cannot start a thread
 
     // What the test reads and releases. Runs are counted in the order executed.
     int createdCount() const;
@@ -42,6 +44,12 @@ public:
     // The same, from a thread of its own that has ended when this returns.
     void finishFromOtherThread(std::size_t index, std::optional<std::string> result,
                                std::optional<PlatformError> error = std::nullopt);
+
+    // The real service's order: the completion is called on a worker thread,
+    // `meanwhile` runs on this thread (typically the main queue taking the
+    // answer), and only then does the worker let go of the completion.
+    void finishOnWorkerReleasingAfter(std::size_t index, std::optional<std::string> result,
+                                      const std::function<void()>& meanwhile);
 
 private:
     class Task;

@@ -11,6 +11,7 @@ TEST_F(AppTest, FirstLaunchWithoutAGrantShowsTheItemAndRegistersTheHotKeyOnly) {
     for (const bool imagePresent : {true, false}) {
         SCOPED_TRACE(imagePresent);
         AppWorld world;
+        world.settings.setAutoAlign(true);  // switched on, yet nothing may tick without a grant
         if (!imagePresent) world.fake.system->images.clear();
         world.launch();
 
@@ -37,8 +38,10 @@ TEST_F(AppTest, FirstLaunchWithoutAGrantShowsTheItemAndRegistersTheHotKeyOnly) {
         EXPECT_EQ(world.fake.hotKeys->hotKeys.size(), 1u);
         EXPECT_EQ(world.app->timer, nullptr);
         EXPECT_EQ(world.app->folderMonitorTimer, nullptr);
+        EXPECT_TRUE(world.fake.mainQueue->liveTimers().empty());
         world.fake.mainQueue->advance(3600);
-        EXPECT_EQ(world.runs(), 0u);  // neither timer nor monitor runs anything
+        // A tick would log its line and the runner its failure, even with no task made.
+        EXPECT_EQ(world.log().size(), 3u);
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "settings/HotKeyText.h"
 #include "settings/Settings.h"
 #include "support/FakePlatform.h"
@@ -8,18 +11,20 @@ namespace quorvel {
 namespace {
 
 TEST(HotKeyText, KeyTableHoldsExactlyTheLayoutKeys) {
-    const auto& table = keyNameTable();
-    EXPECT_EQ(table.size(), 48u);
-    for (const std::uint32_t missing : {10u, 36u, 48u, 51u, 96u}) EXPECT_EQ(keyName(missing), "?") << missing;
-    EXPECT_EQ(keyName(42), "\\");
-    EXPECT_EQ(keyName(50), "`");
-    EXPECT_EQ(keyName(49), "Space");
-    EXPECT_EQ(keyName(22), "6");
-    EXPECT_EQ(keyName(23), "5");
-    for (const auto& [code, text] : table) {
-        if (code != 49) {
-            EXPECT_EQ(text.size(), 1u) << code;
-        }
+    // The US ANSI letter, digit and punctuation keys, the space bar and the
+    // grave-accent key, written out in full: a swapped pair must show.
+    const std::map<std::uint32_t, std::string> expected = {
+        {0, "A"},  {1, "S"},  {2, "D"},  {3, "F"},  {4, "H"},  {5, "G"},  {6, "Z"},  {7, "X"},
+        {8, "C"},  {9, "V"},  {11, "B"}, {12, "Q"}, {13, "W"}, {14, "E"}, {15, "R"}, {16, "Y"},
+        {17, "T"}, {18, "1"}, {19, "2"}, {20, "3"}, {21, "4"}, {22, "6"}, {23, "5"}, {24, "="},
+        {25, "9"}, {26, "7"}, {27, "-"}, {28, "8"}, {29, "0"}, {30, "]"}, {31, "O"}, {32, "U"},
+        {33, "["}, {34, "I"}, {35, "P"}, {37, "L"}, {38, "J"}, {39, "'"}, {40, "K"}, {41, ";"},
+        {42, "\\"}, {43, ","}, {44, "/"}, {45, "N"}, {46, "M"}, {47, "."}, {49, "Space"}, {50, "`"},
+    };
+    EXPECT_EQ(keyNameTable(), expected);
+    for (std::uint32_t code = 0; code <= 200; ++code) {
+        const auto found = expected.find(code);
+        EXPECT_EQ(keyName(code), found == expected.end() ? "?" : found->second) << code;
     }
 }
 

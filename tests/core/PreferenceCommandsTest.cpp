@@ -107,11 +107,17 @@ TEST_F(PreferenceCommandsTest, ChoosingAFavoriteStoresTheFolderUnderItsLastCompo
 }
 
 TEST_F(PreferenceCommandsTest, ARecordedHotKeyIsStoredRegisteredAndShownEverywhere) {
+    const int activationsBefore = fake.application->activations;
     app->configureHotKey();
     ASSERT_NE(app->hotKeyRecorderWindow, nullptr);
+    // The application comes to the front and the window is shown as key window.
+    EXPECT_EQ(fake.application->activations, activationsBefore + 1);
+    ASSERT_EQ(fake.windows->windows.size(), 1u);
+    EXPECT_TRUE(fake.windows->lastWindow().keyAndFront);
     const auto firstWindow = app->hotKeyRecorderWindow;
     app->configureHotKey();
     EXPECT_NE(app->hotKeyRecorderWindow, firstWindow);  // a new window each time
+    EXPECT_TRUE(fake.windows->lastWindow().keyAndFront);
 
     fake.log->clear();
     app->hotKeyRecorderWindow->onSave(40, 768);

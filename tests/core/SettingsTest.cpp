@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "settings/Settings.h"
 #include "support/FakePlatform.h"
@@ -82,8 +85,26 @@ TEST_F(SettingsTest, LegacyFrenchSortTitlesAreMigratedOnceAtCreation) {
     }
 }
 
+// Records the key of every write, in order.
+class WriteOrderStore : public MemoryDefaultsStore {
+public:
+    void setObject(const std::optional<DefaultsValue>& value, const std::string& key) override {
+        writes.push_back(key);
+        MemoryDefaultsStore::setObject(value, key);
+    }
+    std::vector<std::string> writes;
+};
+
 TEST_F(SettingsTest, IntervalWritesFollowThePresetRuleInKeyOrder) {
+    const auto store = std::make_shared<WriteOrderStore>();
+    fake.defaults = store;
     Settings settings = make();
+    settings.setAutoAlignInterval(45);
+    settings.setAutoAlignInterval(300);
+    EXPECT_EQ(store->writes, (std::vector<std::string>{"autoAlignInterval", "customInterval", "useCustomInterval",
+                                                       "autoAlignInterval", "useCustomInterval"}));
+
+    fake.defaults->replaceAll({});
     settings.setAutoAlignInterval(30);
     EXPECT_EQ(fake.defaults->objectForKey("autoAlignInterval"), DefaultsValue(30.0));
     EXPECT_EQ(fake.defaults->objectForKey("useCustomInterval"), DefaultsValue(false));

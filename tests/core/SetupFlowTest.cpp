@@ -36,10 +36,14 @@ TEST_F(SetupFlowTest, ChoosingTheExpectedFolderSavesTheGrantAndRunsTheCommandOnc
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
               (Lines{"Aligning Desktop", "\u2705 Scripts folder bookmark saved", "\u2705 Scripts installed on demand"}));
+    EXPECT_EQ(fake.bookmarks->lastCreationOptions(), 2048u);  // a security-scoped bookmark
     // The timer and the monitor restart before the command's own alignment.
     EXPECT_EQ(allRuns(), (Lines{"windowPaths", "desktop name"}));
     ASSERT_NE(app->timer, nullptr);
     EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
+    // And the command's result is reported as for any other run.
+    answer(1, "OK");
+    EXPECT_EQ(notifications(), Lines{"Quorvel - Desktop | \u2705 Aligned by Name"});
 
     const auto& alert = fake.dialogs->alerts[0];
     EXPECT_EQ(alert.informativeText, L("install.message"));
@@ -106,6 +110,28 @@ TEST_F(SetupFlowTest, SettingUpFromTheSetupAlertRestartsTimerAndMonitorButNotThe
     EXPECT_EQ(log(), (Lines{"Aligning active window", kCancelLine, "\u2705 Scripts folder bookmark saved"}));
     EXPECT_EQ(allRuns(), Lines{"windowPaths"});  // the monitor's snapshot, and no alignment
     EXPECT_NE(app->timer, nullptr);
+}
+
+// A wrong folder fails the grant like a cancel: the command is dropped, and
+// a grant obtained afterwards through the setup alert does not run it either
+// (the user repeats the command, which then runs and is reported).
+TEST_F(SetupFlowTest, AWrongFolderDropsTheCommandAndEveryModalWindowComesToTheFront) {
+    std::vector<int> activationsAtShow;
+    fake.dialogs->onShow = [&] { activationsAtShow.push_back(fake.application->activations); };
+    answers({1000, 1000, 1000, 1000});  // install, error OK, set up, install
+    choose("/Users/tester/Library/Application Scripts");
+    choose(kExpected);
+    app->alignDesktop();
+    EXPECT_EQ(fake.dialogs->shown,
+              (Lines{installTitle(), panel(), errorTitle(), setupTitle(), installTitle(), panel()}));
+    EXPECT_EQ(activationsAtShow, (std::vector<int>{1, 2, 3, 4, 5, 6}));  // each brought to the front first
+    EXPECT_EQ(log(), (Lines{"Aligning Desktop", kCancelLine, "\u2705 Scripts folder bookmark saved"}));
+    EXPECT_EQ(allRuns(), Lines{"windowPaths"});
+
+    app->alignDesktop();
+    EXPECT_EQ(run(1), "desktop name");
+    answer(1, "OK");
+    EXPECT_EQ(notifications(), Lines{"Quorvel - Desktop | \u2705 Aligned by Name"});
 }
 
 TEST_F(SetupFlowTest, AFailureAfterTheSetupAlertShowsOnlyItsErrorAndEnds) {

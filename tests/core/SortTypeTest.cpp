@@ -57,6 +57,8 @@ TEST(SortType, LegacyFrenchTitlesMapAsUnicodeText) {
         {"Date de modification", SortType::modificationDate},
         {"Date de cr\u00e9ation", SortType::creationDate},
         {"Date de cre\u0301ation", SortType::creationDate},  // decomposed accent
+        {"Date de cre\u0341ation", SortType::creationDate},  // the acute tone mark, canonically U+0301
+        {"Date de cr\u0341ation", std::nullopt},             // a mark alone is no letter
         {"Taille", SortType::size},
         {"nom", std::nullopt},
         {"Date de creation", std::nullopt},

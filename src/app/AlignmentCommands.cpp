@@ -15,18 +15,22 @@ void AppDelegate::runBehindScriptsFolderGate(std::function<void(AppDelegate&)> a
     });
 }
 
-void AppDelegate::alignFrontWindowAndReport() {
+void AppDelegate::alignFrontWindowAndReport(std::optional<SortType> sortType) {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
-        if (auto self = weak.lock()) self->reportFrontWindowResult(result);
-    });
+    alignmentEngine->alignFrontWindow(
+        [weak](const AlignmentResult& result) {
+            if (auto self = weak.lock()) self->reportFrontWindowResult(result);
+        },
+        sortType);
 }
 
-void AppDelegate::alignFrontWindowOrDesktopAndReport() {
+void AppDelegate::alignFrontWindowOrDesktopAndReport(std::optional<SortType> sortType) {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    alignmentEngine->alignFrontWindowOrDesktop([weak](const AlignmentResult& result) {
-        if (auto self = weak.lock()) self->reportFrontWindowOrDesktopResult(result);
-    });
+    alignmentEngine->alignFrontWindowOrDesktop(
+        [weak](const AlignmentResult& result) {
+            if (auto self = weak.lock()) self->reportFrontWindowOrDesktopResult(result);
+        },
+        sortType);
 }
 
 void AppDelegate::alignDesktopAndReport() {

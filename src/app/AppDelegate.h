@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "settings/FolderAccess.h"
 #include "settings/SortType.h"
+#include "settings/TimerAlignMode.h"
 
 namespace quorvel {
 
@@ -112,9 +113,21 @@ public:
     std::shared_ptr<HotKeyRecorderWindow> hotKeyRecorderWindow;
 
 private:
+    // A timer favourite as resolved for one tick; its folder's access stays
+    // open while this lives.
+    struct TimerFavorite {
+        std::int64_t slot;
+        FavoriteFolder folder;
+        std::string name;
+    };
+    std::vector<TimerFavorite> timerFavorites();
+    void alignTimerFavorites(std::vector<TimerFavorite> favorites);
+    void alignTimerTarget(TimerAlignMode mode, std::optional<SortType> frontWindowSort);
+
     // Each whole-view alignment with the reporter that shows its result.
-    void alignFrontWindowAndReport();
-    void alignFrontWindowOrDesktopAndReport();
+    // Without a sort type, the front window is aligned by the global one.
+    void alignFrontWindowAndReport(std::optional<SortType> sortType = std::nullopt);
+    void alignFrontWindowOrDesktopAndReport(std::optional<SortType> sortType = std::nullopt);
     void alignDesktopAndReport();
     void alignEverythingAndReport();
     // Runs the action now when the scripts folder is granted, else after the

@@ -139,16 +139,16 @@ void AlignmentEngine::runScript(const std::string& script, ScriptCompletion comp
     }
 }
 
-void AlignmentEngine::alignFrontWindow(ResultCompletion completion) {
-    runScript(FinderScripts::frontWindowScript(currentTerm()),
+void AlignmentEngine::alignFrontWindow(ResultCompletion completion, std::optional<SortType> sortType) {
+    runScript(FinderScripts::frontWindowScript(termFor(sortType)),
               [completion = std::move(completion)](bool success, const std::string& output) {
                   if (output == "NO_WINDOW") return completion(AlignmentResult::noWindow());
                   completion(success ? AlignmentResult::success() : AlignmentResult::error(output));
               });
 }
 
-void AlignmentEngine::alignFrontWindowOrDesktop(ResultCompletion completion) {
-    const std::string term = currentTerm();
+void AlignmentEngine::alignFrontWindowOrDesktop(ResultCompletion completion, std::optional<SortType> sortType) {
+    const std::string term = termFor(sortType);
     platform_.log->log("🔄 Executing activeWindowOrDesktop alignment with arrangement: " + term);
     runScript(FinderScripts::frontWindowOrDesktopScript(term),
               [log = platform_.log, completion = std::move(completion)](bool success, const std::string& output) {
@@ -195,7 +195,7 @@ void AlignmentEngine::openAndAlignFolder(const std::string& path, std::optional<
         });
         return;
     }
-    const std::string term = sortType ? FinderScripts::arrangementTerm(*sortType) : currentTerm();
+    const std::string term = termFor(sortType);
     platform_.log->log("📂 Opening and aligning folder: " + path + " with arrangement: " + term);
     runScript(FinderScripts::openFolderScript(path, term),
               [log = platform_.log, completion = std::move(completion)](bool success, const std::string& output) {
@@ -248,6 +248,10 @@ std::string AlignmentEngine::userDirectoryPath(StandardDirectory directory, cons
 
 std::string AlignmentEngine::currentTerm() const {
     return FinderScripts::currentArrangementTerm(*platform_.defaults);
+}
+
+std::string AlignmentEngine::termFor(std::optional<SortType> sortType) const {
+    return sortType ? FinderScripts::arrangementTerm(*sortType) : currentTerm();
 }
 
 }  // namespace quorvel

@@ -35,9 +35,10 @@ public:
     // Writes the script into the scripts folder and runs it as a task.
     void runScript(const std::string& script, ScriptCompletion completion);
 
-    void alignFrontWindow(ResultCompletion completion);
+    // Without a sort type, the stored global one is used.
+    void alignFrontWindow(ResultCompletion completion, std::optional<SortType> sortType = std::nullopt);
     // `desktopAligned` when Finder had no window and the desktop was aligned.
-    void alignFrontWindowOrDesktop(ResultCompletion completion);
+    void alignFrontWindowOrDesktop(ResultCompletion completion, std::optional<SortType> sortType = std::nullopt);
     void alignDesktop(ResultCompletion completion);
     void alignEverything(ResultCompletion completion);
     // Opens the folder in Finder and aligns its window. Without a sort type,
@@ -57,6 +58,7 @@ public:
 private:
     std::string userDirectoryPath(StandardDirectory directory, const std::string& fallbackSuffix) const;
     std::string currentTerm() const;
+    std::string termFor(std::optional<SortType> sortType) const;
 
     Platform platform_;
     std::shared_ptr<ScriptInstaller> installer_;

@@ -76,6 +76,49 @@ TEST_F(AutoAlignTimerTest, ATickAlignsTheModeThenTheIncludedFavoritesInAscending
     EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
 }
 
+// A timer favourite with its own sort type comes to the front when it is
+// aligned. The next tick must not align that window by the global sort and
+// then by its own again: the icons would flip on every tick.
+TEST_F(AutoAlignTimerTest, TheFrontWindowKeepsItsFoldersOwnSortWhenAFavoriteHasOne) {
+    addFavorite(2, "/fav/two", "Two");
+    settings.setSortTypeForFolder(SortType::size, "/fav/two");
+    settings.setTimerFavorite(2, true);
+    settings.setTimerAlignMode(TimerAlignMode::activeWindow);
+    launch();
+
+    // Favourite in front: the front window is aligned by its folder's sort.
+    fake.mainQueue->advance(60);
+    EXPECT_EQ(allRuns(), Lines{"windowPaths"});  // the favourite waits for the front window's turn
+    answer(0, "/fav/two/|||/other/");
+    EXPECT_EQ(allRuns(), (Lines{"windowPaths", "frontWindow size", "openFolder /fav/two size"}));
+    answer(1, "OK");
+    EXPECT_EQ(notifications(), Lines{"Quorvel - Active Window | \u2705 Aligned by Name"});
+
+    // Another folder in front, or none: the global sort, as for any tick.
+    fake.mainQueue->advance(60);
+    answer(3, "/other/|||/fav/two/");
+    fake.mainQueue->advance(60);
+    answer(6, "");
+    EXPECT_EQ(run(4), "frontWindow name");
+    EXPECT_EQ(run(7), "frontWindow name");
+
+    // A read that fails is no reason to skip the tick.
+    fake.mainQueue->advance(60);
+    fail(9, "Finder is busy");
+    EXPECT_EQ(run(10), "frontWindow name");
+    EXPECT_EQ(run(11), "openFolder /fav/two size");
+
+    // Without a favourite of its own sort (or for the desktop), no read is made.
+    settings.setSortTypeForFolder(SortType::name, "/fav/two");  // the global sort: nothing to undo
+    fake.mainQueue->advance(60);
+    EXPECT_EQ(run(12), "frontWindow name");
+    settings.setSortTypeForFolder(SortType::size, "/fav/two");
+    settings.setTimerAlignMode(TimerAlignMode::desktop);
+    fake.mainQueue->advance(60);
+    EXPECT_EQ(run(14), "desktop name");
+    EXPECT_EQ(runs(), 16u);
+}
+
 TEST_F(AutoAlignTimerTest, ChangingTheModeTakesEffectAtTheNextTickWithoutARestart) {
     launch();
     const auto timer = app->timer;

@@ -126,5 +126,20 @@ TEST_P(LocalizationTable, PlaceholdersMatchTheArgumentsTheCodePasses) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, LocalizationTable, ::testing::Values("en", "fr"));
 
+// "toutes les 1 min" is no French: the interval must fit the sentence
+// whether it is one minute or several.
+TEST(FrenchTable, TheTimerTitleReadsForOneIntervalAsForMany) {
+    const StringsTable table = test::loadStringsTable("fr");
+    const auto text = [&](const std::string& key) { return table.entries.at(key); };
+    for (const std::int64_t minutes : {1, 5}) {
+        const std::string interval = formatString(text("interval.minutes"), {minutes});
+        const std::string title = formatString(text("menu.timer_on"), {interval});
+        SCOPED_TRACE(title);
+        EXPECT_EQ(title.find("toutes les 1 "), std::string::npos);
+        EXPECT_EQ(title.find("chaque 5 "), std::string::npos);
+        EXPECT_NE(title.find(interval), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -19,7 +19,9 @@ TEST_F(AutoAlignTimerTest, TicksEveryIntervalTheFirstOneFullIntervalAfterTheRest
     struct Case {
         std::optional<DefaultsValue> stored;
         double period;
-    } cases[] = {{DefaultsValue(300.0), 300.0}, {DefaultsValue(0.0), 60.0}, {std::nullopt, 60.0}};
+    } cases[] = {{DefaultsValue(300.0), 300.0}, {DefaultsValue(0.0), 60.0}, {std::nullopt, 60.0},
+                 // Out of bounds: the default period, as the menu shows it.
+                 {DefaultsValue(1e-9), 60.0}, {DefaultsValue(1e300), 60.0}};
     for (const auto& c : cases) {
         AppWorld world;
         world.grant();

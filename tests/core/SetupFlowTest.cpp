@@ -134,6 +134,21 @@ TEST_F(SetupFlowTest, AWrongFolderDropsTheCommandAndEveryModalWindowComesToTheFr
     EXPECT_EQ(notifications(), Lines{"Quorvel - Desktop | \u2705 Aligned by Name"});
 }
 
+// A stored grant of some other folder would have every script written
+// where none may run: it counts as no grant, and the next command asks.
+TEST_F(SetupFlowTest, AGrantOfAnotherFolderIsAskedForAgain) {
+    fake.defaults->setObject(DefaultsValue(FakeBookmarks::bookmarkFor("/Users/tester/Documents")),
+                             ScriptInstaller::bookmarkKey);
+    answers({1000});
+    choose(kExpected);
+    app->alignDesktop();
+    EXPECT_EQ(fake.dialogs->shown, (Lines{installTitle(), panel()}));
+    EXPECT_EQ(fake.defaults->dataForKey(ScriptInstaller::bookmarkKey), FakeBookmarks::bookmarkFor(kExpected));
+    EXPECT_EQ(run(runs() - 1), "desktop name");
+    EXPECT_EQ(fake.scriptTasks->run(runs() - 1).scriptPath,
+              std::string(kExpected) + "/" + AlignmentEngine::scriptFileName);
+}
+
 TEST_F(SetupFlowTest, AFailureAfterTheSetupAlertShowsOnlyItsErrorAndEnds) {
     answers({1001, 1000, 1000});
     choose(std::string(kExpected));

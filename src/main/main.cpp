@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "app/AppDelegate.h"
 #include "app/Program.h"
 #include "console/TerminalFrontEnd.h"
+#include "control/ControlBus.h"
+#include "control/TerminationSignals.h"
 #include "desktop/DesktopFrontEnd.h"
 #include "linux/FileLog.h"
 #include "linux/LinuxBookmarks.h"
@@ -24,79 +30,56 @@
 #include "linux/Resources.h"
 #include "linux/StringsLocalizer.h"
 #include "linux/XdgAutostartLoginItem.h"
+#include "main/CommandLine.h"
+#include "main/ControlActions.h"
+#include "main/FrontEndSelection.h"
+#include "settings/Settings.h"
 
 namespace {
 
-constexpr const char* kHelp = R"(Usage: quorvel [--desktop | --terminal] [--verbose]
+using namespace quorvel;
 
-Quorvel keeps the icons of Finder's icon views in order. On Linux its scripts
-drive the Finder stand-in, which quorvel-finder lets you play the user of.
-
-  --desktop    use the desktop front end: a tray icon whose menu is the status
-               menu, dialogs as windows, notifications through the desktop's
-               notification server, and the global hot key as an X11 key grab
-  --terminal   use the terminal front end: the status item is a line of text,
-               Enter opens its menu, numbers choose items, questions and
-               notifications appear in the terminal
-               Without either, quorvel uses the desktop front end when a
-               graphical session (DISPLAY or WAYLAND_DISPLAY) offers a tray,
-               and the terminal front end otherwise.
-  --verbose    also write every log line to the standard error
-  -h, --help   show this help
-
-The log is $XDG_STATE_HOME/quorvel/quorvel.log, the preferences
-$XDG_CONFIG_HOME/quorvel/com.quorvel.app.plist.
-)";
-
-enum class FrontEndChoice { automatic, desktop, terminal };
-
-bool graphicalSession() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
+int fail(const std::string& line) {
+    std::fprintf(stderr, "quorvel: %s\n", line.c_str());
+    return 1;
 }
 
-}  // namespace
+// One request to the running Quorvel; silent when it was delivered.
+int sendCommand(int argc, char** argv, const ControlRequest& request) {
+    QCoreApplication app(argc, argv);
+    std::string detail;
+    switch (sendControlRequest(request, detail)) {
+        case ControlDelivery::delivered: return 0;
+        case ControlDelivery::notRunning: return fail("Quorvel is not running");
+        case ControlDelivery::noBus: return fail("Quorvel is not running (no session bus: " + detail + ")");
+        case ControlDelivery::refused: return fail("Quorvel did not take the command: " + detail);
+    }
+    return 1;
+}
 
-int main(int argc, char** argv) {
-    FrontEndChoice choice = FrontEndChoice::automatic;
-    bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "-h" || argument == "--help") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (argument == "--verbose") {
-            verbose = true;
-        } else if (argument == "--desktop") {
-            choice = FrontEndChoice::desktop;
-        } else if (argument == "--terminal") {
-            choice = FrontEndChoice::terminal;
-        } else {
-            std::fprintf(stderr, "quorvel: unknown option %s (see --help)\n", argv[i]);
-            return 2;
-        }
+// Runs Quorvel with the chosen front end until it quits.
+int runProgram(int argc, char** argv, const CommandLine& line) {
+    FrontEndSelection selection = openFrontEndApplication(argc, argv, line.frontEnd);
+    if (!selection.failure.empty()) return fail(selection.failure);
+
+    // One Quorvel per session: the bus name says whether one runs already.
+    ControlBusService control;
+    std::string busDetail;
+    const ControlBusService::Claim claim = control.claim(busDetail);
+    if (claim == ControlBusService::Claim::takenByAnother) {
+        std::fputs("quorvel: Quorvel is already running; opening its menu\n", stderr);
+        std::string detail;
+        sendControlRequest({ControlCommand::showMenu, 0}, detail);
+        return 0;
     }
 
-    bool desktop = choice == FrontEndChoice::desktop;
-    std::unique_ptr<QCoreApplication> app;
-    if (choice == FrontEndChoice::automatic && graphicalSession()) {
-        // A display that cannot be opened must not end the program: fall back
-        // to the offscreen platform, which has no tray, hence the terminal.
-        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen", 1);
-        app = std::make_unique<QApplication>(argc, argv);
-        desktop = quorvel::DesktopFrontEnd::trayAvailable();
-    } else if (desktop) {
-        app = std::make_unique<QApplication>(argc, argv);
-        if (!quorvel::DesktopFrontEnd::trayAvailable()) {
-            std::fputs("quorvel: no system tray is available; the icon appears once one starts\n", stderr);
-        }
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    auto log = std::make_shared<FileLog>(FileLog::defaultPath(), line.verbose);
+    log->log(selection.reason);
+    if (claim == ControlBusService::Claim::noBus) {
+        log->log("No session bus (" + busDetail + "): quorvel's commands cannot reach this instance");
+    } else if (!busDetail.empty()) {
+        log->log(busDetail);
     }
-    using namespace quorvel;
-    auto log = std::make_shared<FileLog>(FileLog::defaultPath(), verbose);
     auto mainQueue = std::make_shared<QtMainQueue>();
     const std::string resources = resourceDirectory();
 
@@ -109,7 +92,7 @@ int main(int argc, char** argv) {
     platform.files = std::make_shared<LinuxFileSystem>();
     platform.bookmarks = std::make_shared<LinuxBookmarks>();
     LinuxScriptTaskService::Options scriptOptions = LinuxScriptTaskService::defaultOptions();
-    scriptOptions.report = [log](const std::string& line) { log->log(line); };
+    scriptOptions.report = [log](const std::string& text) { log->log(text); };
     platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(scriptOptions);
     platform.workspace = std::make_shared<LinuxWorkspace>();
     platform.loginItem = std::make_shared<XdgAutostartLoginItem>();
@@ -117,7 +100,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<DesktopFrontEnd> desktopFrontEnd;
     std::unique_ptr<TerminalFrontEnd> terminalFrontEnd;
-    if (desktop) {
+    if (selection.desktop) {
         desktopFrontEnd = std::make_unique<DesktopFrontEnd>(resources);
         desktopFrontEnd->fill(platform);
     } else {
@@ -125,10 +108,42 @@ int main(int argc, char** argv) {
         terminalFrontEnd->fill(platform);
     }
 
+    // Commands from the bus and the termination signals take the menu's own
+    // paths through the controller, once it exists.
+    control.setHandler([](const ControlRequest& request) { return controlRefusal(Settings::shared(), request); },
+                       [](const ControlRequest& request) {
+                           if (const auto controller = programController()) performControlRequest(*controller, request);
+                       });
+    const std::shared_ptr<Application> application = platform.application;
+    TerminationSignals terminationSignals([application] {
+        if (const auto controller = programController()) {
+            controller->quitApp();
+        } else {
+            application->terminate();
+        }
+    });
+
     const int status = runQuorvel(std::move(platform));
     // The controller keeps the services until exit; their Qt objects go now,
     // while the application object still exists.
     if (desktopFrontEnd) desktopFrontEnd->shutdown();
     mainQueue->shutdown();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.kind) {
+        case CommandLine::Kind::help: std::fputs(kCommandLineHelp, stdout); return 0;
+        case CommandLine::Kind::version: std::printf("quorvel %s\n", QUORVEL_VERSION); return 0;
+        case CommandLine::Kind::usageError:
+            std::fprintf(stderr, "quorvel: %s\n", line.error.c_str());
+            return 2;
+        case CommandLine::Kind::control: return sendCommand(argc, argv, line.request);
+        case CommandLine::Kind::run: break;
+    }
+    return runProgram(argc, argv, line);
 }

@@ -85,13 +85,17 @@ ControlBusService::Claim ControlBusService::claim(std::string& detail) {
         if (detail.empty()) detail = "no session bus";
         return Claim::noBus;
     }
-    const auto reply = bus.interface()->registerService(text(kControlBusName), QDBusConnectionInterface::DontQueueService,
-                                                        QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid()) {
-        detail = reply.error().message().toStdString();
+    // RequestName with DO_NOT_QUEUE (4): primary owner (1), or someone else has it.
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    request << text(kControlBusName) << 4u;
+    const QDBusMessage reply = bus.call(request, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        detail = reply.errorMessage().toStdString();
         return Claim::noBus;
     }
-    if (reply.value() != QDBusConnectionInterface::ServiceRegistered) return Claim::takenByAnother;
+    if (reply.arguments().at(0).toUInt() != 1u) return Claim::takenByAnother;
     claimed_ = true;
     if (!bus.registerVirtualObject(text(kControlObjectPath), object_.get())) {
         detail = "the control object could not be registered: " + bus.lastError().message().toStdString();

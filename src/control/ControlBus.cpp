@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QTimer>
@@ -23,6 +22,16 @@ constexpr const char* kIntrospection = R"(  <interface name="com.quorvel.app.Con
 )";
 
 QString text(const char* value) { return QString::fromLatin1(value); }
+
+// A call to the bus daemon itself. (QDBusConnectionInterface would do, but it
+// warns about its own unregistered types when the program ends.)
+QDBusMessage callBusDaemon(QDBusConnection& bus, const char* method, const QList<QVariant>& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), text(method));
+    call.setArguments(arguments);
+    return bus.call(call, QDBus::Block, 5000);
+}
 
 }  // namespace
 
@@ -75,7 +84,7 @@ ControlBusService::~ControlBusService() {
     if (!claimed_) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(text(kControlObjectPath));
-    bus.unregisterService(text(kControlBusName));
+    callBusDaemon(bus, "ReleaseName", {text(kControlBusName)});
 }
 
 ControlBusService::Claim ControlBusService::claim(std::string& detail) {
@@ -86,11 +95,7 @@ ControlBusService::Claim ControlBusService::claim(std::string& detail) {
         return Claim::noBus;
     }
     // RequestName with DO_NOT_QUEUE (4): primary owner (1), or someone else has it.
-    QDBusMessage request = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-    request << text(kControlBusName) << 4u;
-    const QDBusMessage reply = bus.call(request, QDBus::Block, 5000);
+    const QDBusMessage reply = callBusDaemon(bus, "RequestName", {text(kControlBusName), 4u});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         detail = reply.errorMessage().toStdString();
         return Claim::noBus;
@@ -115,7 +120,12 @@ ControlDelivery sendControlRequest(const ControlRequest& request, std::string& d
         detail = bus.lastError().message().toStdString();
         return ControlDelivery::noBus;
     }
-    if (!bus.interface()->isServiceRegistered(text(kControlBusName)).value()) return ControlDelivery::notRunning;
+    const QDBusMessage owned = callBusDaemon(bus, "NameHasOwner", {text(kControlBusName)});
+    if (owned.type() != QDBusMessage::ReplyMessage || owned.arguments().isEmpty()) {
+        detail = owned.errorMessage().toStdString();
+        return ControlDelivery::noBus;
+    }
+    if (!owned.arguments().at(0).toBool()) return ControlDelivery::notRunning;
     QDBusMessage call =
         QDBusMessage::createMethodCall(text(kControlBusName), text(kControlObjectPath), text(kControlInterface),
                                        QString::fromStdString(controlMethodName(request.command)));

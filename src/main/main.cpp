@@ -44,8 +44,13 @@ int fail(const std::string& line) {
     return 1;
 }
 
-// One request to the running Quorvel; silent when it was delivered.
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// One request to the running Quorvel; silent when it was delivered. Its
+// answer is one line of its own: the bus library's warnings, some of them
+// raised while the process ends, would only blur it.
 int sendCommand(int argc, char** argv, const ControlRequest& request) {
+    qInstallMessageHandler(dropMessage);
     QCoreApplication app(argc, argv);
     std::string detail;
     switch (sendControlRequest(request, detail)) {
@@ -67,6 +72,7 @@ int runProgram(int argc, char** argv, const CommandLine& line) {
     std::string busDetail;
     const ControlBusService::Claim claim = control.claim(busDetail);
     if (claim == ControlBusService::Claim::takenByAnother) {
+        qInstallMessageHandler(dropMessage);
         std::fputs("quorvel: Quorvel is already running; opening its menu\n", stderr);
         std::string detail;
         sendControlRequest({ControlCommand::showMenu, 0}, detail);

@@ -85,6 +85,8 @@ protected:
         ASSERT_EQ(tmux({"new-session", "-d", "-s", "q", "-x", "200", "-y", "80", "env", "HOME=" + home(),
                         "XDG_CONFIG_HOME=" + path(".config"), "XDG_DATA_HOME=" + path(".local/share"),
                         "XDG_STATE_HOME=" + path(".local/state"), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                        // No session bus: each test's Quorvel is the only one it knows.
+                        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + path("no-bus"),
                         QUORVEL_BINARY, "--terminal"})
                       .status,
                   0);

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,38 +15,11 @@
 #include <optional>
 #include <thread>
 
+#include "Processes.h"
 #include "TempHome.h"
-
-extern char** environ;
 
 namespace quorvel::integration {
 namespace {
-
-struct Ran {
-    int status = -1;
-    std::string out;
-};
-
-// Starts a program with its output and error going to a file and its input
-// from `input` (a file descriptor) or /dev/null. Answers the process id, or 0.
-pid_t spawn(const std::vector<std::string>& command, const std::string& outputPath, int input = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
-}
 
 // Waits up to 10 s for a process we started; answers its exit status, or -1.
 int waitForExit(pid_t pid) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QSocketNotifier>
-
 #include <functional>
 #include <memory>
 
@@ -9,13 +7,10 @@
 
 namespace quorvel {
 
-// The application object over QCoreApplication's loop. SIGINT, SIGTERM and
-// SIGHUP terminate it as Quit does: the delegate hears of it first.
+// The application object over QCoreApplication's loop. terminate() tells the
+// delegate first, then ends the loop.
 class ConsoleApplication final : public Application {
 public:
-    ConsoleApplication();
-    ~ConsoleApplication() override;
-
     void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override { delegate_ = std::move(delegate); }
     void setActivationPolicy(int policy) override { activationPolicy_ = policy; }
     void activateIgnoringOtherApps(bool) override {}
@@ -30,8 +25,6 @@ private:
     std::weak_ptr<ApplicationDelegate> delegate_;
     int activationPolicy_ = kActivationPolicyRegular;
     bool terminating_ = false;
-    int signalPipe_[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
 
 }  // namespace quorvel

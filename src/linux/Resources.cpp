@@ -23,14 +23,12 @@ std::string executableFolder() {
 
 }  // namespace
 
-std::string resourceDirectory() {
-    const std::string folder = executableFolder();
-    if (!folder.empty()) {
-        for (const char* relative : {"/resources", "/../share/quorvel/resources"}) {
-            if (isFolder(folder + relative)) return folder + relative;
-        }
-    }
-    return QUORVEL_SOURCE_RESOURCE_DIR;
+std::string resourceDirectoryBeside(const std::string& executableFolder) {
+    const std::string buildTree = executableFolder + "/resources";
+    if (isFolder(buildTree)) return buildTree;
+    return executableFolder + "/../share/quorvel";
 }
+
+std::string resourceDirectory() { return resourceDirectoryBeside(executableFolder()); }
 
 }  // namespace quorvel

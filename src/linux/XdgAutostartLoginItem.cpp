@@ -1,5 +1,6 @@
 #include "linux/XdgAutostartLoginItem.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +18,24 @@ std::string runningExecutable() {
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string("quorvel");
 }
 
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
-XdgAutostartLoginItem::XdgAutostartLoginItem() : XdgAutostartLoginItem(runningExecutable(), "com.quorvel.app") {}
+std::string XdgAutostartLoginItem::programToStart(const std::string& running, const std::string& installed) {
+    // A running program with its resources in ../share/quorvel is installed;
+    // one run from a build tree gives way to the installed one, if any.
+    const std::string folder = running.substr(0, running.find_last_of('/'));
+    if (isFolder(folder + "/../share/quorvel")) return running;
+    if (!installed.empty() && ::access(installed.c_str(), X_OK) == 0) return installed;
+    return running;
+}
+
+XdgAutostartLoginItem::XdgAutostartLoginItem()
+    : XdgAutostartLoginItem(programToStart(runningExecutable(), QUORVEL_INSTALLED_PROGRAM), "com.quorvel.app") {}
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(std::string executablePath, std::string bundleIdentifier)
     : executablePath_(std::move(executablePath)), bundleIdentifier_(std::move(bundleIdentifier)) {}
@@ -29,12 +45,14 @@ std::string XdgAutostartLoginItem::entryPath() const {
 }
 
 std::string XdgAutostartLoginItem::quotedExecArgument(const std::string& path) {
-    // Inside the quotes the Exec rules escape " ` $ and \ with a backslash;
+    // Inside the quotes the Exec rules escape " ` $ and \ with a backslash,
+    // and a % is doubled, since a single one starts a field code even there;
     // then the value as a whole is a string value, whose own escaping doubles
     // every backslash once more.
     std::string quoted = "\"";
     for (const char c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
         quoted += c;
     }
     quoted += '"';
@@ -51,7 +69,10 @@ std::string XdgAutostartLoginItem::entryText() const {
            "Type=Application\n"
            "Name=Quorvel\n"
            "Comment=Keeps the icons of Finder's icon views in order\n"
-           "Exec=" + quotedExecArgument(executablePath_) + "\n"
+           "Icon=" + bundleIdentifier_ + "\n"
+           // A session starts autostart entries before or after the panel as
+           // it likes: the desktop front end waits for the tray.
+           "Exec=" + quotedExecArgument(executablePath_) + " --desktop\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

@@ -7,10 +7,11 @@
 namespace quorvel {
 
 // The login item as an XDG autostart entry:
-// $XDG_CONFIG_HOME/autostart/<bundle id>.desktop, which starts the executable.
+// $XDG_CONFIG_HOME/autostart/<bundle id>.desktop, which starts the program
+// with the desktop front end.
 class XdgAutostartLoginItem final : public LoginItemService {
 public:
-    // The running executable, as /proc/self/exe names it.
+    // The installed program, or the running one when it is not installed.
     XdgAutostartLoginItem();
     XdgAutostartLoginItem(std::string executablePath, std::string bundleIdentifier);
 
@@ -24,6 +25,9 @@ public:
     std::string entryText() const;
     // The path as one argument of a desktop entry's Exec key.
     static std::string quotedExecArgument(const std::string& path);
+    // The running program when it is an installed one, else the installed
+    // program when there is one, else the running program.
+    static std::string programToStart(const std::string& running, const std::string& installed);
 
 private:
     std::string executablePath_;

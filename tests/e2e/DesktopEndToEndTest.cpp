@@ -17,56 +17,11 @@
 #include <regex>
 #include <thread>
 
+#include "Processes.h"
 #include "TempHome.h"
-
-extern char** environ;
 
 namespace quorvel::integration {
 namespace {
-
-struct Ran {
-    int status = -1;
-    std::string out;
-};
-
-// Starts a program (no shell) with its standard output and error going to a
-// file and its input from /dev/null. Answers the process id, or 0.
-pid_t spawn(const std::vector<std::string>& command, const std::string& outputPath) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs a program to its end and collects its output.
-Ran run(const std::vector<std::string>& command) {
-    char outputPath[] = "/tmp/quorvel-e2e-output-XXXXXX";
-    const int output = ::mkstemp(outputPath);
-    if (output < 0) return {};
-    ::close(output);
-    Ran ran;
-    if (const pid_t pid = spawn(command, outputPath)) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ran.out = readText(outputPath);
-    ::unlink(outputPath);
-    return ran;
-}
 
 bool toolMissing(const std::string& check) { return run({"sh", "-c", check}).status != 0; }
 

@@ -16,49 +16,11 @@
 #include <sstream>
 #include <thread>
 
+#include "Processes.h"
 #include "TempHome.h"
-
-extern char** environ;
 
 namespace quorvel::integration {
 namespace {
-
-struct Ran {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a program with its arguments (no shell) and collects its output. The
-// output goes through a file rather than a pipe: a tmux server started on the
-// way keeps what it inherited open for as long as it runs.
-Ran run(const std::vector<std::string>& command) {
-    char outputPath[] = "/tmp/quorvel-e2e-output-XXXXXX";
-    const int output = ::mkstemp(outputPath);
-    if (output < 0) return {};
-    ::unlink(outputPath);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Ran ran;
-    if (spawned == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ::lseek(output, 0, SEEK_SET);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;) ran.out.append(buffer, static_cast<std::size_t>(n));
-    ::close(output);
-    return ran;
-}
 
 bool toolMissing(const char* tool) { return run({"sh", "-c", std::string("command -v ") + tool}).status != 0; }
 
@@ -85,6 +47,8 @@ protected:
         ASSERT_EQ(tmux({"new-session", "-d", "-s", "q", "-x", "200", "-y", "80", "env", "HOME=" + home(),
                         "XDG_CONFIG_HOME=" + path(".config"), "XDG_DATA_HOME=" + path(".local/share"),
                         "XDG_STATE_HOME=" + path(".local/state"), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                        // No session bus: each test's Quorvel is the only one it knows.
+                        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + path("no-bus"),
                         QUORVEL_BINARY, "--terminal"})
                       .status,
                   0);

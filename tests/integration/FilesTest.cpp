@@ -83,7 +83,7 @@ TEST_F(Files, TheLoginItemEntryAppearsAndGoes) {
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
     // Quoted for the Exec rules, then escaped once more as a string value.
-    EXPECT_NE(text.find("\nExec=\"/opt/My \\\\\"Apps\\\\\"/\\\\$HOME/back\\\\\\\\slash/quorvel\"\n"),
+    EXPECT_NE(text.find("\nExec=\"/opt/My \\\\\"Apps\\\\\"/\\\\$HOME/back\\\\\\\\slash/quorvel\" --desktop\n"),
               std::string::npos);
     EXPECT_EQ(modeOf(entry), 0600u);
     EXPECT_EQ(modeOf(path(".config/autostart")), 0700u);

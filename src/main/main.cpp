@@ -1,0 +1,155 @@
+// quorvel: the program. Composes the Linux services and a front end into a
+// platform and hands it to the controller.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/Program.h"
+#include "console/TerminalFrontEnd.h"
+#include "control/ControlBus.h"
+#include "control/TerminationSignals.h"
+#include "desktop/DesktopFrontEnd.h"
+#include "linux/FileLog.h"
+#include "linux/LinuxBookmarks.h"
+#include "linux/LinuxFileSystem.h"
+#include "linux/LinuxScriptTaskService.h"
+#include "linux/LinuxSystemServices.h"
+#include "linux/LinuxWorkspace.h"
+#include "linux/PlistDefaultsStore.h"
+#include "linux/QtMainQueue.h"
+#include "linux/Resources.h"
+#include "linux/StringsLocalizer.h"
+#include "linux/XdgAutostartLoginItem.h"
+#include "main/CommandLine.h"
+#include "main/ControlActions.h"
+#include "main/FrontEndSelection.h"
+#include "settings/Settings.h"
+
+namespace {
+
+using namespace quorvel;
+
+int fail(const std::string& line) {
+    std::fprintf(stderr, "quorvel: %s\n", line.c_str());
+    return 1;
+}
+
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// One request to the running Quorvel; silent when it was delivered. Its
+// answer is one line of its own: the bus library's warnings, some of them
+// raised while the process ends, would only blur it.
+int sendCommand(int argc, char** argv, const ControlRequest& request) {
+    qInstallMessageHandler(dropMessage);
+    QCoreApplication app(argc, argv);
+    std::string detail;
+    switch (sendControlRequest(request, detail)) {
+        case ControlDelivery::delivered: return 0;
+        case ControlDelivery::notRunning: return fail("Quorvel is not running");
+        case ControlDelivery::noBus: return fail("Quorvel is not running (no session bus: " + detail + ")");
+        case ControlDelivery::refused: return fail("Quorvel did not take the command: " + detail);
+    }
+    return 1;
+}
+
+// Runs Quorvel with the chosen front end until it quits.
+int runProgram(int argc, char** argv, const CommandLine& line) {
+    FrontEndSelection selection = openFrontEndApplication(argc, argv, line.frontEnd);
+    if (!selection.failure.empty()) return fail(selection.failure);
+
+    // One Quorvel per session: the bus name says whether one runs already.
+    ControlBusService control;
+    std::string busDetail;
+    const ControlBusService::Claim claim = control.claim(busDetail);
+    if (claim == ControlBusService::Claim::takenByAnother) {
+        qInstallMessageHandler(dropMessage);
+        std::fputs("quorvel: Quorvel is already running; opening its menu\n", stderr);
+        std::string detail;
+        sendControlRequest({ControlCommand::showMenu, 0}, detail);
+        return 0;
+    }
+
+    auto log = std::make_shared<FileLog>(FileLog::defaultPath(), line.verbose);
+    log->log(selection.reason);
+    if (claim == ControlBusService::Claim::noBus) {
+        log->log("No session bus (" + busDetail + "): quorvel's commands cannot reach this instance");
+    } else if (!busDetail.empty()) {
+        log->log(busDetail);
+    }
+    auto mainQueue = std::make_shared<QtMainQueue>();
+    const std::string resources = resourceDirectory();
+
+    Platform platform;
+    platform.mainQueue = mainQueue;
+    platform.log = log;
+    platform.localizer =
+        std::make_shared<StringsLocalizer>(resources, StringsLocalizer::languageFromEnvironment(), *log);
+    platform.defaults = std::make_shared<PlistDefaultsStore>(PlistDefaultsStore::defaultPath(), log);
+    platform.files = std::make_shared<LinuxFileSystem>();
+    platform.bookmarks = std::make_shared<LinuxBookmarks>();
+    LinuxScriptTaskService::Options scriptOptions = LinuxScriptTaskService::defaultOptions();
+    scriptOptions.report = [log](const std::string& text) { log->log(text); };
+    platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(scriptOptions);
+    platform.workspace = std::make_shared<LinuxWorkspace>();
+    platform.loginItem = std::make_shared<XdgAutostartLoginItem>();
+    platform.system = std::make_shared<LinuxSystemServices>(resources);
+
+    std::unique_ptr<DesktopFrontEnd> desktopFrontEnd;
+    std::unique_ptr<TerminalFrontEnd> terminalFrontEnd;
+    if (selection.desktop) {
+        desktopFrontEnd = std::make_unique<DesktopFrontEnd>(resources);
+        desktopFrontEnd->fill(platform);
+    } else {
+        terminalFrontEnd = std::make_unique<TerminalFrontEnd>(mainQueue);
+        terminalFrontEnd->fill(platform);
+    }
+
+    // Commands from the bus and the termination signals take the menu's own
+    // paths through the controller, once it exists.
+    control.setHandler([](const ControlRequest& request) { return controlRefusal(Settings::shared(), request); },
+                       [](const ControlRequest& request) {
+                           if (const auto controller = programController()) performControlRequest(*controller, request);
+                       });
+    const std::shared_ptr<Application> application = platform.application;
+    TerminationSignals terminationSignals([application] {
+        if (const auto controller = programController()) {
+            controller->quitApp();
+        } else {
+            application->terminate();
+        }
+    });
+
+    const int status = runQuorvel(std::move(platform));
+    // The controller keeps the services until exit; their Qt objects go now,
+    // while the application object still exists.
+    if (desktopFrontEnd) desktopFrontEnd->shutdown();
+    mainQueue->shutdown();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.kind) {
+        case CommandLine::Kind::help: std::fputs(kCommandLineHelp, stdout); return 0;
+        case CommandLine::Kind::version: std::printf("quorvel %s\n", QUORVEL_VERSION); return 0;
+        case CommandLine::Kind::usageError:
+            std::fprintf(stderr, "quorvel: %s\n", line.error.c_str());
+            return 2;
+        case CommandLine::Kind::control: return sendCommand(argc, argv, line.request);
+        case CommandLine::Kind::run: break;
+    }
+    return runProgram(argc, argv, line);
+}

@@ -1,0 +1,63 @@
+#include "Processes.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace quorvel::integration {
+namespace {
+
+pid_t spawnWith(const std::vector<std::string>& command, posix_spawn_file_actions_t& actions) {
+    std::vector<char*> argv;
+    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+}  // namespace
+
+pid_t spawn(const std::vector<std::string>& command, const std::string& outputPath, int input) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    return spawnWith(command, actions);
+}
+
+Ran run(const std::vector<std::string>& command) {
+    char outputPath[] = "/tmp/quorvel-e2e-output-XXXXXX";
+    const int output = ::mkstemp(outputPath);
+    if (output < 0) return {};
+    ::unlink(outputPath);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    Ran ran;
+    if (const pid_t pid = spawnWith(command, actions)) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::lseek(output, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;) ran.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(output);
+    return ran;
+}
+
+}  // namespace quorvel::integration

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvel::integration {
+
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+
+// Starts a program (no shell) with its standard output and error appended to
+// a file and its input from `input` (a file descriptor) or else /dev/null.
+// Answers the process id, or 0.
+pid_t spawn(const std::vector<std::string>& command, const std::string& outputPath, int input = -1);
+
+// Runs a program with its arguments (no shell) to its end and collects its
+// output. The output goes through a file rather than a pipe: a server started
+// on the way (tmux) keeps what it inherited open for as long as it runs.
+Ran run(const std::vector<std::string>& command);
+
+}  // namespace quorvel::integration

@@ -12,6 +12,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "FinderTestSupport.h"
@@ -197,6 +198,31 @@ TEST_F(HostileFiles, TheScriptHostRefusesAFifoInTheScriptsFolderWithoutBlocking)
     const auto task = service.createTask(fifo);
     ASSERT_FALSE(task);
     EXPECT_NE(task.error().localizedDescription.find("is not a regular file"), std::string::npos);
+}
+
+// Both hosts run scripts within bounds: a wait beyond them fails at once.
+TEST_F(HostileFiles, TheAppsHostAndRunBoundWhatAScriptMayDo) {
+    makeFolder("home/.local/share/quorvel/Application Scripts");
+    const std::string source = "delay 1e300";
+    std::string err;
+    std::ofstream(path("wait.applescript")) << source;
+    EXPECT_EQ(runCommand({"run", path("wait.applescript")}, &err), 1);
+    EXPECT_NE(err.find("longer than a script may wait"), std::string::npos) << err;
+
+    LinuxScriptTaskService::Options options;
+    options.scriptsDirectory = scriptsFolder();
+    options.places = places();
+    options.sleeper = [](double) {};
+    LinuxScriptTaskService service(std::move(options));
+    const std::string file = scriptsFolder() + "/quorvel-task.applescript";
+    std::ofstream(file) << source;
+    auto task = service.createTask(file);
+    ASSERT_TRUE(task);
+    std::promise<std::optional<PlatformError>> done;
+    (*task)->execute([&](std::optional<std::string>, std::optional<PlatformError> error) { done.set_value(error); });
+    const auto error = done.get_future().get();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->localizedDescription.find("longer than a script may wait"), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libplist-dev libplist-utils shared-mime-info
   xvfb xdotool x11-utils libx11-dev libxcb1-dev tmux dbus python3 python3-dbus
-  python3-gi libglib2.0-bin
+  python3-gi libglib2.0-bin locales
   dpkg-dev desktop-file-utils appstream
 )
 

@@ -6,17 +6,14 @@
 #include "console/TerminalInput.h"
 
 namespace quorvel {
-namespace {
 
-std::optional<std::size_t> parseNumber(const std::string& text) {
+std::optional<std::size_t> ConsoleMenu::parseItemNumber(const std::string& text) {
     if (text.empty() || text.size() > 4 ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
         return std::nullopt;
     }
     return static_cast<std::size_t>(std::stoul(text));
 }
-
-}  // namespace
 
 ConsoleMenu::ConsoleMenu(TerminalInput& input) : input_(input) {}
 
@@ -106,7 +103,7 @@ void ConsoleMenu::handle(const std::string& line) {
         }
         return;
     }
-    const auto number = parseNumber(line);
+    const auto number = parseItemNumber(line);
     const Menu& menu = *levels_.back();
     std::size_t counted = 0;
     for (const MenuItem& item : menu.items) {

@@ -29,6 +29,8 @@ public:
     static bool isSelectable(const Menu& menu, const MenuItem& item);
     // The lines that show the menu; `depth` 0 is the status menu itself.
     static std::vector<std::string> render(const Menu& menu, std::size_t depth);
+    // The item number a typed line names (up to four digits), or nothing.
+    static std::optional<std::size_t> parseItemNumber(const std::string& text);
     // "⌥⌘G" for an item's key equivalent, or empty.
     static std::string keyEquivalentText(const MenuItem& item);
 

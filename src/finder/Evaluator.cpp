@@ -1,4 +1,5 @@
 #include <limits>
+#include <new>
 
 #include "finder/EvaluatorImpl.h"
 #include "finder/FinderModel.h"
@@ -93,6 +94,10 @@ Flow Evaluator::exec(const Stmt& stmt) {
             } else {
                 fail(stmt.line, "Can't make " + describe(seconds) + " into type number.");
             }
+            if (limits_.maxDelaySeconds > 0 && wait > limits_.maxDelaySeconds) {
+                fail(stmt.line, "A delay of " + numberText(seconds) + " seconds is longer than a script may wait (" +
+                                    std::to_string(static_cast<long long>(limits_.maxDelaySeconds)) + " seconds).");
+            }
             if (auto error = host_.delay(wait > 0.0 ? wait : 0.0)) fail(stmt.line, *error);
             return Flow::normal;
         }
@@ -141,9 +146,9 @@ Flow Evaluator::repeatFrom(const Stmt& stmt) {
     return Flow::normal;
 }
 
-}  // namespace detail
+namespace {
 
-ScriptOutcome runScript(std::string_view source, ScriptHost& host, RunLimits limits) {
+ScriptOutcome parseAndRun(std::string_view source, ScriptHost& host, RunLimits limits) {
     ScriptOutcome outcome;
     auto parsed = parseScript(source);
     if (auto* error = std::get_if<ScriptError>(&parsed)) {
@@ -151,23 +156,35 @@ ScriptOutcome runScript(std::string_view source, ScriptHost& host, RunLimits lim
         return outcome;
     }
     try {
-        detail::Evaluator evaluator(host, limits);
+        Evaluator evaluator(host, limits);
         const std::optional<Value> returned = evaluator.run(std::get<Program>(parsed));
         if (returned) {
             if (const auto* text = returned->get<std::string>()) {
                 outcome.result = *text;
             } else if (returned->is<std::int64_t>() || returned->is<double>()) {
-                outcome.result = detail::numberText(*returned);
+                outcome.result = numberText(*returned);
             } else if (const auto* flag = returned->get<bool>()) {
                 outcome.result = *flag ? "true" : "false";
             }
         }
-    } catch (const detail::RuntimeError& error) {
+    } catch (const RuntimeError& error) {
         outcome.error = ScriptError{ScriptError::Kind::runtime, error.line, error.message};
-    } catch (const detail::StepLimitReached& stop) {
+    } catch (const StepLimitReached& stop) {
         outcome.error = ScriptError{ScriptError::Kind::runtime, stop.line, "The script ran too long and was stopped."};
     }
     return outcome;
+}
+
+}  // namespace
+}  // namespace detail
+
+ScriptOutcome runScript(std::string_view source, ScriptHost& host, RunLimits limits) {
+    try {
+        return detail::parseAndRun(source, host, limits);
+    } catch (const std::bad_alloc&) {
+        // The script's values took more memory than there is: its error, not the process's end.
+        return ScriptOutcome{std::nullopt, ScriptError{ScriptError::Kind::runtime, 1, "Out of memory."}};
+    }
 }
 
 }  // namespace quorvel::finder

@@ -27,6 +27,10 @@ struct StepLimitReached {
 
 enum class Flow { normal, exitRepeat, returned };
 
+// No script of ours comes near this; a runaway one stops here instead of
+// taking the process's memory.
+inline constexpr std::size_t kMaxTextBytes = 16 * 1024 * 1024;
+
 class Evaluator {
 public:
     Evaluator(ScriptHost& host, RunLimits limits) : host_(host), limits_(limits) {}

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -38,9 +39,10 @@ bool sameValue(const Value& a, const Value& b) {
 
 std::string numberText(const Value& value) {
     if (const auto* i = value.get<std::int64_t>()) return std::to_string(*i);
+    // The same digits whatever the process's locale (Qt adopts the user's).
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", *value.get<double>());
-    std::string text(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, *value.get<double>(), std::chars_format::general, 15);
+    std::string text(buffer, written.ptr);
     if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
     return text;
 }
@@ -182,7 +184,12 @@ Value Evaluator::binary(const Expr& expr) {
             if (!left.is<std::string>()) {
                 fail(line, "Can't join " + describe(left) + " and " + describe(right) + ": \u201c&\u201d joins text here.");
             }
-            return *left.get<std::string>() + asText(right, line);
+            const std::string& head = *left.get<std::string>();
+            const std::string tail = asText(right, line);
+            if (head.size() + tail.size() > kMaxTextBytes) {
+                fail(line, "The text would be longer than " + std::to_string(kMaxTextBytes) + " bytes.");
+            }
+            return head + tail;
         }
         case BinaryOp::equal: return sameValue(left, right);
         case BinaryOp::notEqual: return !sameValue(left, right);

@@ -52,6 +52,9 @@ Expected<int> FinderModel::openFolder(const std::string& path) {
         std::rotate(windows_.begin(), existing, existing + 1);
         return windows_.front().id;
     }
+    if (nextId_ == INT_MAX) {
+        return PlatformError::withMessage("Finder has no window ids left; quorvel-finder reset starts afresh.");
+    }
     FinderWindow opened;
     opened.id = nextId_++;
     opened.target = *canonical;

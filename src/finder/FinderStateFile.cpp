@@ -10,19 +10,41 @@
 #include <QJsonObject>
 #include <QString>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <set>
-#include <sstream>
+
+#include "linux/RegularFile.h"
+#include "platform/Utf8.h"
 
 namespace quorvel::finder {
 namespace {
 
 constexpr int kVersion = 1;
+// Far above any real state; a larger file is not ours.
+constexpr std::size_t kMaxFileSize = 64 * 1024 * 1024;
 
 QString q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string s(const QString& text) { return text.toStdString(); }
+
+// Folder and file names are bytes on Linux and need not be UTF-8: such a name
+// is kept as {"bytes": base64} so that it comes back exactly.
+QJsonValue nameToJson(const std::string& name) {
+    if (isValidUtf8(name)) return q(name);
+    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
+    return QJsonObject{{"bytes", QString::fromLatin1(bytes.toBase64())}};
+}
+
+std::optional<std::string> nameFromJson(const QJsonValue& value) {
+    if (value.isString()) return s(value.toString());
+    const QJsonObject object = value.toObject();
+    if (!value.isObject() || object.size() != 1 || !object["bytes"].isString()) return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(object["bytes"].toString().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return decoded.decoded.toStdString();
+}
 
 QJsonObject viewToJson(const FolderView& view) {
     QJsonObject object;
@@ -30,14 +52,17 @@ QJsonObject viewToJson(const FolderView& view) {
     object["arrangement"] = view.arrangement ? QJsonValue(q(std::string(termOf(*view.arrangement)))) : QJsonValue();
     QJsonArray positions;
     for (const IconPosition& position : view.positions) {
-        positions.append(QJsonArray{q(position.name), position.x, position.y});
+        positions.append(QJsonArray{nameToJson(position.name), position.x, position.y});
     }
     object["positions"] = positions;
     return object;
 }
 
+// A whole number that an int holds.
 bool isInt(const QJsonValue& value) {
-    return value.isDouble() && value.toDouble() == static_cast<double>(value.toInteger());
+    if (!value.isDouble()) return false;
+    const double number = value.toDouble();
+    return number >= INT_MIN && number <= INT_MAX && number == static_cast<double>(value.toInteger());
 }
 
 bool viewFromJson(const QJsonValue& value, FolderView& view) {
@@ -56,9 +81,10 @@ bool viewFromJson(const QJsonValue& value, FolderView& view) {
     if (!object["positions"].isArray()) return false;
     for (const QJsonValue& item : object["positions"].toArray()) {
         const QJsonArray triple = item.toArray();
-        if (triple.size() != 3 || !triple[0].isString() || !isInt(triple[1]) || !isInt(triple[2])) return false;
-        view.positions.push_back({s(triple[0].toString()), static_cast<int>(triple[1].toInteger()),
-                                  static_cast<int>(triple[2].toInteger())});
+        if (triple.size() != 3 || !isInt(triple[1]) || !isInt(triple[2])) return false;
+        const auto name = nameFromJson(triple[0]);
+        if (!name) return false;
+        view.positions.push_back({*name, static_cast<int>(triple[1].toInteger()), static_cast<int>(triple[2].toInteger())});
     }
     return true;
 }
@@ -70,15 +96,15 @@ std::string errnoText() { return std::strerror(errno); }
 std::string modelToJson(const FinderModel& model) {
     QJsonObject root;
     root["version"] = kVersion;
-    root["frontmost"] = q(model.frontmostApplication());
+    root["frontmost"] = nameToJson(model.frontmostApplication());
     root["nextWindowId"] = model.nextWindowId();
-    root["desktopFolder"] = q(model.desktopFolder());
+    root["desktopFolder"] = nameToJson(model.desktopFolder());
     root["desktop"] = viewToJson(model.desktopView());
     QJsonArray windows;
     for (const FinderWindow& w : model.windows()) {
         QJsonObject object = viewToJson(w.view);
         object["id"] = w.id;
-        object["target"] = q(w.target);
+        object["target"] = nameToJson(w.target);
         windows.append(object);
     }
     root["windows"] = windows;
@@ -99,25 +125,31 @@ std::optional<FinderModel> modelFromJson(const std::string& json, const std::str
         return std::nullopt;
     }
     why = "its content is not a Finder model";
-    if (!root["frontmost"].isString() || !isInt(root["nextWindowId"]) || !root["windows"].isArray()) return std::nullopt;
+    const auto frontmost = nameFromJson(root["frontmost"]);
+    if (!frontmost || !isInt(root["nextWindowId"]) || !root["windows"].isArray()) return std::nullopt;
     FolderView desktop;
     if (!viewFromJson(root["desktop"], desktop)) return std::nullopt;
     // Icon positions belong to the folder they were laid out for.
-    if (s(root["desktopFolder"].toString()) != desktopFolder) desktop = FolderView{};
+    if (nameFromJson(root["desktopFolder"]) != desktopFolder) desktop = FolderView{};
+    // Window ids run from 1 (0 is the desktop's) and the next one must still fit an int.
+    const int nextWindowId = root["nextWindowId"].toInt();
+    if (nextWindowId < 1) return std::nullopt;
     std::vector<FinderWindow> windows;
     std::set<int> ids;
     for (const QJsonValue& item : root["windows"].toArray()) {
         FinderWindow w;
         const QJsonObject object = item.toObject();
-        if (!isInt(object["id"]) || !object["target"].isString() || !viewFromJson(item, w.view)) return std::nullopt;
+        const auto target = nameFromJson(object["target"]);
+        if (!isInt(object["id"]) || !target || !viewFromJson(item, w.view)) return std::nullopt;
         w.id = static_cast<int>(object["id"].toInteger());
-        w.target = s(object["target"].toString());
-        if (w.id <= 0 || w.target.empty() || w.target.front() != '/' || !ids.insert(w.id).second) return std::nullopt;
+        w.target = *target;
+        if (w.id <= 0 || w.id == INT_MAX || w.target.empty() || w.target.front() != '/' || !ids.insert(w.id).second) {
+            return std::nullopt;
+        }
         windows.push_back(std::move(w));
     }
     FinderModel model(desktopFolder);
-    model.restore(s(root["frontmost"].toString()), static_cast<int>(root["nextWindowId"].toInteger()),
-                  std::move(desktop), std::move(windows));
+    model.restore(*frontmost, nextWindowId, std::move(desktop), std::move(windows));
     return model;
 }
 
@@ -126,15 +158,28 @@ FinderStateFile::FinderStateFile(FinderPlaces places, Report report)
 
 std::string FinderStateFile::path() const { return places_.stateDirectory + "/finder-state.json"; }
 
-FinderModel FinderStateFile::load() const {
-    std::ifstream in(path(), std::ios::binary);
-    if (!in) return FinderModel(places_.desktopFolder);
-    std::stringstream content;
-    content << in.rdbuf();
-    std::string why;
-    if (auto model = modelFromJson(content.str(), places_.desktopFolder, why)) return std::move(*model);
+std::optional<FinderModel> FinderStateFile::read(std::string& why) const {
+    const RegularFileRead read = readRegularFile(path(), kMaxFileSize);
+    if (read.status == RegularFileRead::Status::missing) return FinderModel(places_.desktopFolder);
+    why = read.problem;
+    if (read.status != RegularFileRead::Status::ok) return std::nullopt;
+    return modelFromJson(read.bytes, places_.desktopFolder, why);
+}
 
-    const std::string aside = path() + ".unreadable-" + std::to_string(std::time(nullptr));
+std::optional<FinderModel> FinderStateFile::peek() const {
+    std::string why;
+    return read(why);
+}
+
+FinderModel FinderStateFile::load() const {
+    std::string why;
+    if (auto model = read(why)) return std::move(*model);
+
+    // A free name, so that an earlier copy set aside in the same second stays.
+    const std::string stamp = path() + ".unreadable-" + std::to_string(std::time(nullptr));
+    std::string aside = stamp;
+    struct stat info {};
+    for (int n = 2; ::lstat(aside.c_str(), &info) == 0; ++n) aside = stamp + "-" + std::to_string(n);
     std::string message = "The Finder state file " + path() + " could not be read (" + why + ")";
     if (::rename(path().c_str(), aside.c_str()) == 0) {
         message += "; it was moved to " + aside;

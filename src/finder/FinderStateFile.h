@@ -29,18 +29,25 @@ public:
     const FinderPlaces& places() const { return places_; }
 
     // The stored model, or an empty one when there is none or it was set aside.
+    // Only a regular file of sane size is read: a FIFO or a device is set aside too.
     FinderModel load() const;
+    // The stored model as it is now, without the lock: the file is only ever
+    // replaced whole. Nothing when it cannot be read; it is left as it is.
+    std::optional<FinderModel> peek() const;
     std::optional<PlatformError> save(const FinderModel& model) const;
     // Forgets the state: the next load starts empty.
     std::optional<PlatformError> remove() const;
 
 private:
+    std::optional<FinderModel> read(std::string& why) const;
+
     FinderPlaces places_;
     Report report_;
 };
 
 // The model as the state file's JSON text, and back; nothing when the text is
-// not a model we wrote (the reason then goes into `why`).
+// not a model we wrote (the reason then goes into `why`). Names that are not
+// UTF-8 are kept byte for byte.
 std::string modelToJson(const FinderModel& model);
 std::optional<FinderModel> modelFromJson(const std::string& json, const std::string& desktopFolder, std::string& why);
 

@@ -32,7 +32,13 @@ struct ScriptOutcome {
 
 struct RunLimits {
     std::uint64_t maxSteps = 0;  // statements run before the script is stopped; 0 for no limit
+    double maxDelaySeconds = 0;  // the longest one `delay` may wait; 0 for no limit
 };
+
+// The bounds of a script run by the app or by quorvel-finder run: far above
+// what our scripts need (a few hundred statements, delays of seconds), so
+// that only a runaway script meets them.
+inline constexpr RunLimits kBoundedRun{10'000'000, 3600};
 
 // Parses and runs one script against the host's Finder.
 ScriptOutcome runScript(std::string_view source, ScriptHost& host, RunLimits limits = {});

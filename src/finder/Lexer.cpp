@@ -1,9 +1,7 @@
 #include "finder/Lexer.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <optional>
 
 #include "finder/TextRules.h"
@@ -20,6 +18,8 @@ public:
 
     std::variant<std::vector<Token>, ScriptError> run() {
         if (!isValidUtf8(source_)) return fail("The script is not UTF-8 text.", firstInvalidLine());
+        // Editors may start UTF-8 text with a byte-order mark.
+        if (source_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
         while (true) {
             skipBlanksAndComments();
             if (at_ >= source_.size()) break;
@@ -170,20 +170,27 @@ private:
         Token token;
         token.line = line_;
         token.spelling = spelling;
-        errno = 0;
+        // from_chars reads the same whatever the process's locale (Qt adopts the user's).
+        const char* first = spelling.data();
+        const char* last = first + spelling.size();
         if (!isReal) {
-            const unsigned long long value = std::strtoull(spelling.c_str(), nullptr, 10);
-            if (errno == 0 && value <= static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max())) {
+            std::int64_t value = 0;
+            if (std::from_chars(first, last, value).ec == std::errc{}) {
                 token.kind = Token::Kind::integer;
-                token.integer = static_cast<std::int64_t>(value);
+                token.integer = value;
                 tokens_.push_back(std::move(token));
                 return std::nullopt;
             }
-            errno = 0;
         }
         // Integers too big for 64 bits become reals, as AppleScript's do.
         token.kind = Token::Kind::real;
-        token.real = std::strtod(spelling.c_str(), nullptr);
+        const auto read = std::from_chars(first, last, token.real);
+        if (read.ec == std::errc::result_out_of_range && spelling.find("e-") == std::string::npos &&
+            spelling.find("E-") == std::string::npos) {
+            return fail("The number " + spelling + " is too large.", line_);
+        }
+        // Too small to tell from zero.
+        if (read.ec != std::errc{}) token.real = 0.0;
         if (!std::isfinite(token.real)) return fail("The number " + spelling + " is too large.", line_);
         tokens_.push_back(std::move(token));
         return std::nullopt;

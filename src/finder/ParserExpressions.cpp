@@ -9,7 +9,9 @@ std::unique_ptr<Expr> Parser::expression() {
 
 std::unique_ptr<Expr> Parser::logicalOr() {
     auto left = logicalAnd();
+    ChainDepth chain(*this);
     while (isWord("or")) {
+        chain.link();
         const int line = next().line;
         auto node = makeExpr(Expr::Kind::binary, line);
         node->op = BinaryOp::logicalOr;
@@ -22,7 +24,9 @@ std::unique_ptr<Expr> Parser::logicalOr() {
 
 std::unique_ptr<Expr> Parser::logicalAnd() {
     auto left = logicalNot();
+    ChainDepth chain(*this);
     while (isWord("and")) {
+        chain.link();
         const int line = next().line;
         auto node = makeExpr(Expr::Kind::binary, line);
         node->op = BinaryOp::logicalAnd;
@@ -46,6 +50,7 @@ std::unique_ptr<Expr> Parser::logicalNot() {
 
 std::unique_ptr<Expr> Parser::comparison() {
     auto left = coercion();
+    ChainDepth chain(*this);
     while (true) {
         const int line = peek().line;
         BinaryOp op{};
@@ -77,6 +82,7 @@ std::unique_ptr<Expr> Parser::comparison() {
         } else {
             return left;
         }
+        chain.link();
         auto node = makeExpr(Expr::Kind::binary, line);
         node->op = op;
         node->args.push_back(std::move(left));
@@ -87,7 +93,9 @@ std::unique_ptr<Expr> Parser::comparison() {
 
 std::unique_ptr<Expr> Parser::coercion() {
     auto value = concatenation();
+    ChainDepth chain(*this);
     while (isWord("as")) {
+        chain.link();
         const int line = next().line;
         auto node = makeExpr(Expr::Kind::coerce, line);
         if (acceptWord("alias")) {
@@ -106,7 +114,9 @@ std::unique_ptr<Expr> Parser::coercion() {
 
 std::unique_ptr<Expr> Parser::concatenation() {
     auto left = unary();
+    ChainDepth chain(*this);
     while (isSymbol("&")) {
+        chain.link();
         const int line = next().line;
         auto node = makeExpr(Expr::Kind::binary, line);
         node->op = BinaryOp::concat;

@@ -74,6 +74,15 @@ public:
         ~Depth() { --parser.depth_; }
         Parser& parser;
     };
+    // The same for a chain of operators ("a" & "b" & ...): the tree grows one
+    // level per link, so each link counts until the chain ends.
+    struct ChainDepth {
+        explicit ChainDepth(Parser& p) : parser(p) {}
+        ~ChainDepth() { parser.depth_ -= links; }
+        void link();
+        Parser& parser;
+        int links = 0;
+    };
 
     std::vector<Token> tokens_;
     std::size_t at_ = 0;

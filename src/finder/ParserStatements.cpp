@@ -40,6 +40,11 @@ Parser::Depth::Depth(Parser& p) : parser(p) {
     if (++parser.depth_ > kMaxDepth) parser.fail(parser.peek().line, "The script is nested too deeply.");
 }
 
+void Parser::ChainDepth::link() {
+    ++links;
+    if (++parser.depth_ > kMaxDepth) parser.fail(parser.peek().line, "The script is nested too deeply.");
+}
+
 const Token& Parser::peek(std::size_t ahead) const {
     const std::size_t index = at_ + ahead;
     return index < tokens_.size() ? tokens_[index] : tokens_.back();

@@ -1,11 +1,14 @@
 #include "linux/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace quorvel {
 namespace {
@@ -24,13 +27,50 @@ PlatformError failure(const std::string& what, const std::string& path, int erro
     return result;
 }
 
+std::string temporaryPrefix(const std::string& path) { return "." + path.substr(path.find_last_of('/') + 1) + "."; }
+
+// The six characters mkostemp puts in place of "XXXXXX".
+bool isTemporaryName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+int removeStaleTemporaries(const std::string& path) {
+    constexpr std::time_t kStaleAfterSeconds = 60;
+    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    DIR* listing = ::fdopendir(dir);
+    if (listing == nullptr) {
+        ::close(dir);
+        return 0;
+    }
+    const std::string prefix = temporaryPrefix(path);
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryName(name, prefix)) continue;
+        struct stat info {};
+        // Never follows a link, and leaves alone what is not a plain file of ours.
+        if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || now - info.st_mtime < kStaleAfterSeconds) {
+            continue;
+        }
+        if (::unlinkat(dir, name.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(listing);
+    return removed;
+}
 
 std::string errnoText(int error) { return std::strerror(error); }
 
 std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    std::string temporary = folderOf(path) + "/." + name + ".XXXXXX";
+    std::string temporary = folderOf(path) + "/" + temporaryPrefix(path) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return failure("Could not create a temporary file for", path, errno);
 

@@ -14,6 +14,12 @@ namespace quorvel {
 std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes,
                                                  unsigned mode = 0600);
 
+// Removes the temporary files that saves of `path` interrupted by a crash or
+// a kill left behind: regular files of ours named as writeFileAtomically
+// names them, untouched for a minute (a save in progress is far younger).
+// Answers how many were removed.
+int removeStaleTemporaries(const std::string& path);
+
 // The text of errno, for error descriptions.
 std::string errnoText(int error);
 

@@ -35,7 +35,34 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
+char hexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0xF]; }
+
 }  // namespace
+
+std::string FileLog::escapeControlCharacters(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            escaped += "\\n";
+        } else if (byte == '\r') {
+            escaped += "\\r";
+        } else if (byte == '\t') {
+            escaped += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            escaped += std::string("\\x") + hexDigit(byte >> 4) + hexDigit(byte);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F: terminals obey these as controls too.
+            const auto second = static_cast<unsigned char>(text[++i]);
+            escaped += std::string("\\u00") + hexDigit(second >> 4) + hexDigit(second);
+        } else {
+            escaped += static_cast<char>(byte);
+        }
+    }
+    return escaped;
+}
 
 FileLog::FileLog(std::string path, bool alsoStderr) : path_(std::move(path)), alsoStderr_(alsoStderr) {
     const auto slash = path_.find_last_of('/');
@@ -54,7 +81,9 @@ FileLog::~FileLog() {
 std::string FileLog::defaultPath() { return xdg::stateDirectory() + "/quorvel.log"; }
 
 void FileLog::log(const std::string& line) {
-    const std::string entry = timestamp() + " quorvel[" + std::to_string(::getpid()) + "] " + line + "\n";
+    // A line feed in a folder name must not start a forged line, nor an escape sequence reach a terminal.
+    const std::string entry =
+        timestamp() + " quorvel[" + std::to_string(::getpid()) + "] " + escapeControlCharacters(line) + "\n";
     std::lock_guard lock(mutex_);
     // One write per line, so lines of several threads never interleave.
     if (fd_ >= 0) writeAll(fd_, entry);

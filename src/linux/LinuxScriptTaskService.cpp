@@ -1,7 +1,6 @@
 #include "linux/LinuxScriptTaskService.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 
 #include "finder/Interpreter.h"
 #include "linux/FinderPlaces.h"
+#include "linux/RegularFile.h"
 
 namespace quorvel {
 
@@ -65,6 +65,9 @@ private:
 
 namespace {
 
+// Our scripts are a few kilobytes.
+constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
+
 std::string errnoText() { return std::strerror(errno); }
 
 Expected<std::string> realDirectory(const std::string& path) {
@@ -91,11 +94,11 @@ std::optional<std::string> openedPath(int fd) {
 Expected<std::string> readScriptInside(const std::string& scriptPath, const std::string& scriptsDirectory) {
     const auto folder = realDirectory(scriptsDirectory);
     if (!folder) return folder.error();
-    const int fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO placed there would stop the main thread until a writer came.
+    const int fd = ::open(scriptPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return PlatformError::withMessage("The script file " + scriptPath + " can't be opened: " + errnoText());
     std::string text;
     std::optional<PlatformError> error;
-    struct stat info {};
     std::optional<std::string> actual = openedPath(fd);
     if (!actual) {
         if (char* resolved = ::realpath(scriptPath.c_str(), nullptr)) {
@@ -108,19 +111,14 @@ Expected<std::string> readScriptInside(const std::string& scriptPath, const std:
         error = PlatformError::withMessage("The script file " + scriptPath +
                                            " is not inside the Application Scripts folder " + *folder +
                                            "; only scripts there may run.");
-    } else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = PlatformError::withMessage("The script file " + scriptPath + " is not a regular file.");
     } else {
-        char buffer[65536];
-        while (true) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = PlatformError::withMessage("The script file " + scriptPath + " can't be read: " + errnoText());
-                break;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
+        RegularFileRead read = readRegularFile(fd, kMaxScriptBytes);
+        if (read.status == RegularFileRead::Status::ok) {
+            text = std::move(read.bytes);
+        } else if (read.status == RegularFileRead::Status::notRegular) {
+            error = PlatformError::withMessage("The script file " + scriptPath + " is not a regular file.");
+        } else {
+            error = PlatformError::withMessage("The script file " + scriptPath + " can't be read: " + read.problem);
         }
     }
     ::close(fd);
@@ -146,7 +144,7 @@ public:
                 if (!session) {
                     error = session.error();
                 } else {
-                    const finder::ScriptOutcome outcome = finder::runScript(source, **session);
+                    const finder::ScriptOutcome outcome = finder::runScript(source, **session, finder::kBoundedRun);
                     // What ran before an error stays done, as in Finder.
                     const auto saved = (*session)->commit();
                     if (outcome.error) {

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "finder/FinderSession.h"
+#include "finder/FinderStateFile.h"
 #include "linux/FinderPlaces.h"
 
 namespace quorvel {
@@ -15,11 +15,11 @@ LinuxWorkspace::LinuxWorkspace(finder::FinderPlaces places, finder::Report repor
 LinuxWorkspace::LinuxWorkspace() : LinuxWorkspace(finderPlaces()) {}
 
 std::optional<std::string> LinuxWorkspace::frontmostApplicationBundleIdentifier() const {
-    auto session = finder::FinderSession::open(places_, report_, {}, finder::FinderSession::Access::shared);
-    if (!session) return std::nullopt;
-    const std::string& frontmost = (*session)->finder().frontmostApplication();
-    if (frontmost.empty()) return std::nullopt;
-    return frontmost;
+    // Asked on the main thread, so it never waits for the lock that a running
+    // script holds: the file is read as it stands, for it is only replaced whole.
+    const auto model = finder::FinderStateFile(places_, report_).peek();
+    if (!model || model->frontmostApplication().empty()) return std::nullopt;
+    return model->frontmostApplication();
 }
 
 }  // namespace quorvel

@@ -9,7 +9,8 @@
 namespace quorvel {
 
 // The frontmost application as the Finder stand-in records it ("front" and
-// "activate" of quorvel-finder, and scripts that activate Finder).
+// "activate" of quorvel-finder, and scripts that activate Finder), read
+// without waiting for Finder's lock.
 class LinuxWorkspace final : public Workspace {
 public:
     explicit LinuxWorkspace(finder::FinderPlaces places, finder::Report report = {});

@@ -15,9 +15,12 @@ class Log;
 // The user defaults store kept in one binary property list, the store's own
 // format, so that every value keeps its type (bool, integer, real, text,
 // bytes, arrays, dictionaries). Loaded once at construction; every change is
-// written at once, atomically, file 0600 in a folder 0700. A file that cannot
-// be read as a dictionary is set aside under a new name, logged, and the store
-// starts empty instead of refusing to start.
+// written at once, atomically, file 0600 in a folder 0700. An XML property
+// list is read too, and written back binary. A file that cannot be read as a
+// dictionary (damaged, not a regular file, too large, unreadable) is set aside
+// under a new name, logged, and the store starts empty instead of refusing to
+// start; when it cannot even be set aside it is never written over. Temporary
+// files left by interrupted saves are removed at start.
 class PlistDefaultsStore final : public MemoryDefaultsStore {
 public:
     PlistDefaultsStore(std::string path, std::shared_ptr<Log> log);
@@ -45,6 +48,7 @@ private:
     std::string path_;
     std::shared_ptr<Log> log_;
     std::optional<std::string> setAsidePath_;
+    std::optional<std::string> keptInPlace_;  // why saves are refused
     std::mutex saveMutex_;
 };
 

@@ -4,15 +4,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include "finder/cli/GridText.h"
+#include "linux/RegularFile.h"
 
 namespace quorvel::finder {
 namespace {
+
+constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 constexpr const char* kUsage = R"(Usage: quorvel-finder COMMAND [ARGUMENTS]
 
@@ -230,13 +231,14 @@ private:
 
     int runScriptFile() {
         if (args_.size() != 1) return usage("run takes one script file");
-        std::ifstream in(args_[0], std::ios::binary);
-        if (!in) return failure("can't read the script file " + args_[0]);
-        std::stringstream source;
-        source << in.rdbuf();
+        // A folder, a FIFO or a device is no script; none of them may block or flood the read.
+        const RegularFileRead source = readRegularFile(args_[0], kMaxScriptBytes);
+        if (source.status != RegularFileRead::Status::ok) {
+            return failure("can't read the script file " + args_[0] + ": " + source.problem);
+        }
         auto finder = session();
         if (!finder) return 1;
-        const ScriptOutcome outcome = runScript(source.str(), *finder);
+        const ScriptOutcome outcome = runScript(source.bytes, *finder, kBoundedRun);
         // What the script did before an error stays done, as in Finder.
         const auto saved = finder->commit();
         if (outcome.error) return failure(outcome.error->describe());

@@ -39,11 +39,8 @@ protected:
     void SetUp() override {
         TempHome::SetUp();
         if (std::system("command -v dbus-daemon >/dev/null") != 0) GTEST_SKIP() << "dbus-daemon is not installed";
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM", "LANG"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            ::unsetenv(name);
-        }
+        environment_.save({"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM", "LANG"});
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
         ::setenv("LANG", "C.UTF-8", 1);
         const std::string output = path("bus.out");
         bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, output);
@@ -58,13 +55,7 @@ protected:
         for (const pid_t pid : {program_, bus_}) {
             if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
         }
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
+        environment_.restore();
         TempHome::TearDown();
     }
 
@@ -105,7 +96,7 @@ protected:
         return ran;
     }
 
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    SavedEnvironment environment_;
     pid_t bus_ = 0;
     pid_t program_ = 0;
     int input_ = -1;

@@ -61,11 +61,8 @@ protected:
         if (toolMissing("/usr/bin/python3 -c 'import dbus, dbus.mainloop.glib, gi.repository.GLib' 2>/dev/null")) {
             GTEST_SKIP() << "/usr/bin/python3 lacks dbus-python or PyGObject";
         }
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
-                                  "QT_QPA_PLATFORM", "ASAN_OPTIONS"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
+        environment_.save({"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
+                           "QT_QPA_PLATFORM", "ASAN_OPTIONS"});
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
         ::setenv("XDG_RUNTIME_DIR", makeFolder(".runtime").c_str(), 1);
@@ -78,13 +75,7 @@ protected:
     void TearDown() override {
         // Newest first: the program, then the shell, the display and the bus.
         for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) stop(*it);
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
+        environment_.restore();
         TempHome::TearDown();
     }
 
@@ -199,7 +190,7 @@ protected:
             .has_value();
     }
 
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    SavedEnvironment environment_;
     std::vector<pid_t> pids_;
     pid_t program_ = 0;
 };

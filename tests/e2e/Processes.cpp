@@ -60,4 +60,22 @@ Ran run(const std::vector<std::string>& command) {
     return ran;
 }
 
+void SavedEnvironment::save(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+}
+
+void SavedEnvironment::restore() {
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    saved_.clear();
+}
+
 }  // namespace quorvel::integration

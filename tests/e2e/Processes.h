@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::integration {
@@ -21,5 +23,16 @@ pid_t spawn(const std::vector<std::string>& command, const std::string& outputPa
 // output. The output goes through a file rather than a pipe: a server started
 // on the way (tmux) keeps what it inherited open for as long as it runs.
 Ran run(const std::vector<std::string>& command);
+
+// Environment variables a test changes for the programs it starts, put back
+// as they were by restore().
+class SavedEnvironment {
+public:
+    void save(std::initializer_list<const char*> names);
+    void restore();
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 }  // namespace quorvel::integration

@@ -13,6 +13,7 @@
 #include "app/Program.h"
 #include "console/TerminalFrontEnd.h"
 #include "desktop/DesktopFrontEnd.h"
+#include "desktops/FinderBackends.h"
 #include "linux/FileLog.h"
 #include "linux/LinuxBookmarks.h"
 #include "linux/LinuxFileSystem.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kHelp = R"(Usage: quorvel [--desktop | --terminal] [--verbose]
+constexpr const char* kHelp = R"(Usage: quorvel [--desktop | --terminal] [--verbose] [--finder NAME]
 
 Quorvel keeps the icons of Finder's icon views in order. On Linux its scripts
 drive the Finder stand-in, which quorvel-finder lets you play the user of.
@@ -42,6 +43,9 @@ drive the Finder stand-in, which quorvel-finder lets you play the user of.
                graphical session (DISPLAY or WAYLAND_DISPLAY) offers a tray,
                and the terminal front end otherwise.
   --verbose    also write every log line to the standard error
+  --finder auto|stand-in|xfce
+               what the scripts arrange: Xfce's Thunar and desktop, or the
+               stand-in; auto (the default) picks Xfce when it is running
   -h, --help   show this help
 
 The log is $XDG_STATE_HOME/quorvel/quorvel.log, the preferences
@@ -59,6 +63,11 @@ bool graphicalSession() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto finderOption = quorvel::desktops::takeFinderOption(argc, argv);
+    if (!finderOption.error.empty()) {
+        std::fprintf(stderr, "quorvel: %s\n", finderOption.error.c_str());
+        return 2;
+    }
     FrontEndChoice choice = FrontEndChoice::automatic;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
     scriptOptions.report = [log](const std::string& line) { log->log(line); };
     platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(scriptOptions);
     platform.workspace = std::make_shared<LinuxWorkspace>();
+    desktops::useFinderBackend(finderOption.request, platform, scriptOptions);
     platform.loginItem = std::make_shared<XdgAutostartLoginItem>();
     platform.system = std::make_shared<LinuxSystemServices>(resources);
 

@@ -14,7 +14,10 @@ LinuxWorkspace::LinuxWorkspace(finder::FinderPlaces places, finder::Report repor
 
 LinuxWorkspace::LinuxWorkspace() : LinuxWorkspace(finderPlaces()) {}
 
+LinuxWorkspace::LinuxWorkspace(FrontmostQuery frontmost) : frontmost_(std::move(frontmost)) {}
+
 std::optional<std::string> LinuxWorkspace::frontmostApplicationBundleIdentifier() const {
+    if (frontmost_) return frontmost_();
     auto session = finder::FinderSession::open(places_, report_, {}, finder::FinderSession::Access::shared);
     if (!session) return std::nullopt;
     const std::string& frontmost = (*session)->finder().frontmostApplication();

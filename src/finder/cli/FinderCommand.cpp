@@ -34,6 +34,10 @@ Commands:
   reset                   forget every window and layout
 
 Options:
+  --finder auto|stand-in|xfce
+                          what `run` drives: Xfce's Thunar and desktop, or the
+                          stand-in; auto (the default) picks Xfce when it is
+                          running. The other commands work on the stand-in.
   -h, --help              show this help
 )";
 
@@ -71,6 +75,7 @@ public:
         };
         const auto it = commands.find(command);
         if (it == commands.end()) return usage("unknown command \u201c" + command + "\u201d");
+        if (!environment_.onlyRun.empty() && command != "run") return usage(environment_.onlyRun);
         args_.erase(args_.begin());
         return (this->*(it->second))();
     }
@@ -234,6 +239,9 @@ private:
         if (!in) return failure("can't read the script file " + args_[0]);
         std::stringstream source;
         source << in.rdbuf();
+        if (environment_.chooseScriptHost) {
+            if (const ScriptHostFactory openHost = environment_.chooseScriptHost()) return runOnDesktop(source.str(), openHost);
+        }
         auto finder = session();
         if (!finder) return 1;
         const ScriptOutcome outcome = runScript(source.str(), *finder);
@@ -241,6 +249,15 @@ private:
         const auto saved = finder->commit();
         if (outcome.error) return failure(outcome.error->describe());
         if (saved) return failure(saved->localizedDescription);
+        if (outcome.result) out_ << *outcome.result << "\n";
+        return 0;
+    }
+
+    int runOnDesktop(const std::string& source, const ScriptHostFactory& openHost) {
+        auto host = openHost();
+        if (!host) return failure(host.error().localizedDescription);
+        const ScriptOutcome outcome = runScript(source, **host);
+        if (outcome.error) return failure(outcome.error->describe());
         if (outcome.result) out_ << *outcome.result << "\n";
         return 0;
     }

@@ -121,11 +121,6 @@ TEST_F(XfceEndToEnd, QuorvelAlignsAFolderTheUserOpens) {
     const std::string downloads = makeFolder("Downloads");
     makeFile("Downloads/small", "1");
     makeFile("Downloads/large", std::string(9000, 'x'));
-#ifdef QUORVEL_SANITIZED
-    // Qt and Xlib keep caches for the life of the process, which the leak
-    // checker reports; our own code is checked elsewhere.
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-#endif
     // The desktop front end without a tray: it waits for one and meanwhile works.
     keep({QUORVEL_BINARY, "--desktop", "--finder", "auto"}, "quorvel");
     const std::string log = path(".local/state/quorvel/quorvel.log");

@@ -85,6 +85,11 @@ void XfceSession::SetUp() {
     ::unsetenv("QT_QPA_PLATFORM");
     ::setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus of its own
+#ifdef QUORVEL_SANITIZED
+    // GLib, Qt and Xlib keep caches for the life of a process, which the leak
+    // checker reports; our own code is checked by the unit tests.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
     ::setenv("XDG_RUNTIME_DIR", makeFolder(".runtime").c_str(), 1);
     ::chmod(path(".runtime").c_str(), 0700);
     makeFolder("Desktop");

@@ -87,7 +87,7 @@ std::optional<PlatformError> FakeXfceBus::setXfconfBool(const std::string& chann
 std::optional<PlatformError> FakeXfceBus::setXfconfInt(const std::string& channel, const std::string& property,
                                                        int value) {
     calls.push_back("set " + channel + " " + property + " " + std::to_string(value));
-    if (refusedProperties.count(property) != 0) return error("refused " + property);
+    if (refusedProperties.count(property) != 0 || refusedValues.count(value) != 0) return error("refused " + property);
     ints[channel + " " + property] = value;
     return std::nullopt;
 }

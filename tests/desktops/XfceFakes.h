@@ -55,6 +55,7 @@ public:
     std::vector<std::string> calls;  // "set xfce4-desktop /desktop-icons/style 0", "DisplayFolder /x"
     std::set<std::string> owners;
     std::set<std::string> refusedProperties;  // setting these fails
+    std::set<int> refusedValues;  // setting a number to one of these fails
 
     std::optional<PlatformError> setXfconfBool(const std::string& channel, const std::string& property,
                                                bool value) override;

@@ -231,7 +231,17 @@ TEST_F(XfceFinderTest, AFailedDesktopRedrawLeavesTheOldPositions) {
     EXPECT_THAT(outcome.error->message, HasSubstr("refused /desktop-icons/style"));
     EXPECT_EQ(read(file), before);
 
+    // Hidden, then not shown again: one more try, then the error and the old positions.
     bus.refusedProperties.clear();
+    bus.refusedValues = {2};
+    bus.calls.clear();
+    outcome = run(FinderScripts::desktopScript("name"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(bus.calls, ElementsAre("set xfce4-desktop /desktop-icons/style 0", "set xfce4-desktop /desktop-icons/style 2",
+                                       "set xfce4-desktop /desktop-icons/style 2"));
+    EXPECT_EQ(read(file), before);
+
+    bus.refusedValues.clear();
     bus.owners.erase(kXfdesktopBusName);
     outcome = run(FinderScripts::desktopScript("name"));
     ASSERT_TRUE(outcome.error);

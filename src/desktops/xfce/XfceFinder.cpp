@@ -229,7 +229,10 @@ std::optional<PlatformError> XfceFinder::redrawDesktopIcons() {
     const int shown = style->value_or(kFileIconsStyle);
     if (shown == 0) return std::nullopt;  // no icons on the desktop: they read the file when shown again
     if (auto failed = services_.bus.setXfconfInt(kDesktopChannel, kIconStyle, 0)) return failed;
-    return services_.bus.setXfconfInt(kDesktopChannel, kIconStyle, shown);
+    auto failed = services_.bus.setXfconfInt(kDesktopChannel, kIconStyle, shown);
+    // The icons must not stay hidden: one more try before giving up.
+    if (failed && !services_.bus.setXfconfInt(kDesktopChannel, kIconStyle, shown)) return std::nullopt;
+    return failed;
 }
 
 std::optional<std::string> frontmostApplication(WindowSystem& windows) {

@@ -15,9 +15,9 @@ struct CommandEnvironment {
     FinderPlaces places;
     Sleeper sleeper = realSleeper();
     // For `run`: a real desktop's Finder, or nothing for the stand-in.
-    std::function<ScriptHostFactory()> chooseScriptHost;
+    std::function<ScriptHostFactory()> chooseScriptHost = {};
     // Set when a real desktop was asked for: the stand-in's own commands then refuse with it.
-    std::string onlyRun;
+    std::string onlyRun = {};
 };
 
 // `quorvel-finder` with its arguments (without the program name): answers the

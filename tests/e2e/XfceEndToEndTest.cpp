@@ -44,6 +44,27 @@ protected:
         std::ofstream(file) << script;
         return runProgram({QUORVEL_FINDER_BINARY, "--finder", "xfce", "run", file});
     }
+
+    // A user who went through the setup, sorts by size and may have switched
+    // on "Align Folders When Opened".
+    void seedPreferences(bool alignOpenedFolders) {
+        const std::string scripts = makeFolder(".local/share/quorvel/Application Scripts");
+        PlistDefaultsStore defaults(PlistDefaultsStore::defaultPath(), nullptr);
+        auto bookmark = LinuxBookmarks().createBookmark(scripts, 0);
+        ASSERT_TRUE(bookmark);
+        defaults.setObject(DefaultsValue(*bookmark), "scriptsFolderBookmark");
+        defaults.setBool(alignOpenedFolders, "autoAlignOnFolderOpen");
+        defaults.setObject(DefaultsValue(std::string("size")), "sortType");
+    }
+
+    // The desktop front end without a tray: it waits for one and meanwhile works.
+    void startQuorvel() {
+        keep({QUORVEL_BINARY, "--desktop", "--finder", "auto"}, "quorvel");
+        ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("Finder: Xfce") != std::string::npos; }))
+            << readFile(path("quorvel.out"));
+    }
+
+    std::string log() const { return path(".local/state/quorvel/quorvel.log"); }
 };
 
 TEST_F(XfceEndToEnd, AligningTheDesktopPutsXfdesktopsIconsInTheScriptsOrder) {
@@ -107,31 +128,38 @@ TEST_F(XfceEndToEnd, AligningAFolderSortsThunarsWindowAndGivesFocusBack) {
 }
 
 TEST_F(XfceEndToEnd, QuorvelAlignsAFolderTheUserOpens) {
-    // A user who went through the setup and switched on "Align Folders When Opened".
-    const std::string scripts = makeFolder(".local/share/quorvel/Application Scripts");
-    {
-        PlistDefaultsStore defaults(PlistDefaultsStore::defaultPath(), nullptr);
-        LinuxBookmarks bookmarks;
-        auto bookmark = bookmarks.createBookmark(scripts, 0);
-        ASSERT_TRUE(bookmark);
-        defaults.setObject(DefaultsValue(*bookmark), "scriptsFolderBookmark");
-        defaults.setBool(true, "autoAlignOnFolderOpen");
-        defaults.setObject(DefaultsValue(std::string("size")), "sortType");
-    }
+    seedPreferences(true);
     const std::string downloads = makeFolder("Downloads");
     makeFile("Downloads/small", "1");
     makeFile("Downloads/large", std::string(9000, 'x'));
-    // The desktop front end without a tray: it waits for one and meanwhile works.
-    keep({QUORVEL_BINARY, "--desktop", "--finder", "auto"}, "quorvel");
-    const std::string log = path(".local/state/quorvel/quorvel.log");
-    ASSERT_TRUE(pollUntil([&] { return readFile(log).find("Finder: Xfce") != std::string::npos; }))
-        << readFile(path("quorvel.out"));
+    startQuorvel();
 
     ASSERT_TRUE(openThunarWindow(downloads));
 
     EXPECT_TRUE(pollUntil([&] { return metadata(downloads, "metadata::thunar-sort-column") == "THUNAR_COLUMN_SIZE"; },
                           std::chrono::seconds(20)))
-        << readFile(log);
+        << readFile(log());
+}
+
+TEST_F(XfceEndToEnd, TheHotKeyAlignsTheActiveThunarWindow) {
+    seedPreferences(false);
+    const std::string projects = makeFolder("Projects");
+    makeFile("Projects/one", "1");
+    // Quorvel turns Thunar's full-path titles on at launch; windows opened since show them.
+    startQuorvel();
+    ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("registered successfully") != std::string::npos; }))
+        << readFile(log());
+    ASSERT_TRUE(openThunarWindow(projects));
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == projects + " - Thunar"; }));
+
+    // Option-Command-G: Alt+Super+G under Xvfb.
+    ASSERT_EQ(runProgram({"xdotool", "key", "alt+super+g"}).status, 0);
+
+    EXPECT_TRUE(pollUntil([&] { return metadata(projects, "metadata::thunar-sort-column") == "THUNAR_COLUMN_SIZE"; }))
+        << readFile(log());
+    // It went up to the parent and came back.
+    EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == projects + " - Thunar"; })) << activeWindowTitle();
+    EXPECT_TRUE(pollUntil([&] { return readFile(log()).find("Global hotkey") != std::string::npos; }));
 }
 
 }  // namespace

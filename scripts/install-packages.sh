@@ -10,6 +10,8 @@ packages=(
   xvfb xdotool x11-utils libx11-dev libxcb1-dev tmux dbus python3 python3-dbus
   python3-gi libglib2.0-bin locales
   dpkg-dev desktop-file-utils appstream
+  libglib2.0-dev libxcb-ewmh-dev libxcb-xtest0-dev
+  thunar xfdesktop4 xfconf gvfs openbox imagemagick
 )
 
 missing=()

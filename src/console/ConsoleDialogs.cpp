@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "console/TerminalInput.h"
-#include "linux/XdgPaths.h"
+#include "xdg/XdgPaths.h"
 #include "platform/MainQueue.h"
 
 namespace quorvel {

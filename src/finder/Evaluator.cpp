@@ -63,7 +63,7 @@ Flow Evaluator::exec(const Stmt& stmt) {
             if (value.is<WindowsRef>()) {
                 // Setting a variable to an element list gets the elements now.
                 std::vector<Value> items;
-                for (const int id : windowIds()) items.emplace_back(WindowRef{id});
+                for (const int id : windowIds(stmt.line)) items.emplace_back(WindowRef{id});
                 value = ListValue{std::make_shared<const std::vector<Value>>(std::move(items))};
             }
             variables_[stmt.name] = std::move(value);
@@ -76,7 +76,7 @@ Flow Evaluator::exec(const Stmt& stmt) {
             return Flow::normal;
         }
         case Stmt::Kind::activate:
-            host_.finder().activateFinder();
+            if (auto error = host_.finder().activate()) fail(stmt.line, error->localizedDescription);
             return Flow::normal;
         case Stmt::Kind::open:
             open(evalResolved(*stmt.args[0]), stmt.line);
@@ -113,7 +113,7 @@ Flow Evaluator::repeatIn(const Stmt& stmt) {
         count = static_cast<std::int64_t>(list->items->size());
     } else if (container.is<WindowsRef>()) {
         // The count is taken once; each item is looked up again when it is used.
-        count = static_cast<std::int64_t>(windowIds().size());
+        count = static_cast<std::int64_t>(windowIds(stmt.line).size());
     } else {
         fail(stmt.line, "Can't repeat with an item in " + describe(container) + ".");
     }

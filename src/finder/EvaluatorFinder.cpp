@@ -1,14 +1,15 @@
 #include <sys/stat.h>
 
 #include "finder/EvaluatorImpl.h"
+#include "finder/FinderDictionary.h"
 #include "finder/FinderModel.h"
 
 namespace quorvel::finder::detail {
 
-std::vector<int> Evaluator::windowIds() const {
-    std::vector<int> ids;
-    for (const FinderWindow& w : host_.finder().windows()) ids.push_back(w.id);
-    return ids;
+std::vector<int> Evaluator::windowIds(int line) const {
+    auto ids = host_.finder().windowIdsFrontToBack();
+    if (!ids) fail(line, ids.error().localizedDescription);
+    return std::move(*ids);
 }
 
 Value Evaluator::tellTarget(int line) const {
@@ -20,7 +21,7 @@ Value Evaluator::tellTarget(int line) const {
 }
 
 Value Evaluator::windowAt(bool finderWindowsOnly, std::int64_t index, int line) {
-    const std::vector<int> ids = windowIds();
+    const std::vector<int> ids = windowIds(line);
     const auto count = static_cast<std::int64_t>(ids.size());
     const std::int64_t position = index < 0 ? count + 1 + index : index;
     if (position < 1 || position > count) {
@@ -35,34 +36,42 @@ int Evaluator::windowId(const Value& value, int line) {
     if (const auto* w = value.get<WindowRef>()) {
         id = w->id;
     } else if (value.is<DesktopRef>()) {
-        id = FinderModel::kDesktopWindowId;
+        id = FinderDictionary::kDesktopWindowId;
     } else {
         fail(line, "Expected a window but found " + describe(value) + ".");
     }
-    if (!host_.finder().targetOf(id)) fail(line, "Can't get " + describe(value) + ".");
+    if (auto folder = host_.finder().folderOf(id); !folder) fail(line, folder.error().localizedDescription);
     return id;
 }
 
 Value Evaluator::property(Property property, const Value& object, int line) {
-    FinderModel& finder = host_.finder();
+    FinderDictionary& finder = host_.finder();
     switch (property) {
         case Property::window:
-            if (object.is<DesktopRef>()) return WindowRef{FinderModel::kDesktopWindowId};
+            if (object.is<DesktopRef>()) return WindowRef{FinderDictionary::kDesktopWindowId};
             break;
         case Property::target:
-            if (object.is<WindowRef>() || object.is<DesktopRef>()) return FolderRef{*finder.targetOf(windowId(object, line))};
+            if (object.is<WindowRef>() || object.is<DesktopRef>()) {
+                auto folder = finder.folderOf(windowId(object, line));
+                if (!folder) fail(line, folder.error().localizedDescription);
+                return FolderRef{std::move(*folder)};
+            }
             break;
         case Property::currentView:
-            if (object.is<WindowRef>() || object.is<DesktopRef>()) return ViewConstant{finder.viewOf(windowId(object, line))->view};
+            if (object.is<WindowRef>() || object.is<DesktopRef>()) {
+                const auto view = finder.viewKindOf(windowId(object, line));
+                if (!view) fail(line, view.error().localizedDescription);
+                return ViewConstant{*view};
+            }
             break;
         case Property::iconViewOptions:
             if (object.is<WindowRef>() || object.is<DesktopRef>()) return IconViewOptionsRef{windowId(object, line)};
             break;
         case Property::arrangement:
             if (const auto* options = object.get<IconViewOptionsRef>()) {
-                const std::optional<FolderView> view = finder.viewOf(options->windowId);
-                if (!view) fail(line, "Can't get " + describe(object) + ".");
-                return ArrangementConstant{view->arrangement};
+                const auto arrangement = finder.arrangementOf(options->windowId);
+                if (!arrangement) fail(line, "Can't get " + describe(object) + ".");
+                return ArrangementConstant{*arrangement};
             }
             break;
         case Property::posixPath:
@@ -78,7 +87,7 @@ Value Evaluator::property(Property property, const Value& object, int line) {
 }
 
 void Evaluator::setProperty(Property property, const Value& object, const Value& value, int line) {
-    FinderModel& finder = host_.finder();
+    FinderDictionary& finder = host_.finder();
     std::optional<PlatformError> error;
     if (property == Property::currentView && (object.is<WindowRef>() || object.is<DesktopRef>())) {
         const auto* view = value.get<ViewConstant>();
@@ -125,8 +134,7 @@ void Evaluator::open(const Value& value, int line) {
     } else {
         fail(line, "Can't open " + describe(value) + ".");
     }
-    auto opened = host_.finder().openFolder(path);
-    if (!opened) fail(line, opened.error().localizedDescription);
+    if (auto error = host_.finder().openWindow(path)) fail(line, error->localizedDescription);
 }
 
 void Evaluator::cleanUp(const Value& value, ArrangeBy by, int line) {

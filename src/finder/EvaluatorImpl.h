@@ -61,7 +61,7 @@ private:
     void setProperty(Property property, const Value& object, const Value& value, int line);
     Value tellTarget(int line) const;
     int windowId(const Value& value, int line);
-    std::vector<int> windowIds() const;
+    std::vector<int> windowIds(int line) const;
     Value windowAt(bool finderWindowsOnly, std::int64_t index, int line);
     Value coerce(const Value& value, const std::string& type, int line);
     void open(const Value& value, int line);

@@ -68,10 +68,11 @@ Value Evaluator::eval(const Expr& expr) {
         case Expr::Kind::windowAt:
             return windowAt(expr.finderWindowsOnly, wholeNumber(evalResolved(*expr.args[0]), expr.line), expr.line);
         case Expr::Kind::frontWindow: {
-            if (windowIds().empty()) {
+            const std::vector<int> ids = windowIds(expr.line);
+            if (ids.empty()) {
                 fail(expr.line, expr.finderWindowsOnly ? "Can't get front Finder window." : "Can't get front window.");
             }
-            return WindowRef{windowIds().front()};
+            return WindowRef{ids.front()};
         }
         case Expr::Kind::windows: return WindowsRef{expr.finderWindowsOnly};
         case Expr::Kind::desktop: return DesktopRef{};
@@ -109,7 +110,7 @@ Value Evaluator::resolve(Value value, int line) {
             if (index < 1 || index > size) fail(line, "Can't get " + describe(value) + ".");
             value = (*list->items)[static_cast<std::size_t>(index - 1)];
         } else if (container.is<WindowsRef>()) {
-            const std::vector<int> ids = windowIds();
+            const std::vector<int> ids = windowIds(line);
             if (index < 1 || index > static_cast<std::int64_t>(ids.size())) fail(line, "Can't get " + describe(value) + ".");
             value = WindowRef{ids[static_cast<std::size_t>(index - 1)]};
         } else {
@@ -141,7 +142,7 @@ std::string Evaluator::asText(const Value& value, int line) {
 
 Value Evaluator::countOf(const Value& value, int line) {
     if (const auto* list = value.get<ListValue>()) return static_cast<std::int64_t>(list->items->size());
-    if (value.is<WindowsRef>()) return static_cast<std::int64_t>(windowIds().size());
+    if (value.is<WindowsRef>()) return static_cast<std::int64_t>(windowIds(line).size());
     if (const auto* text = value.get<std::string>()) return static_cast<std::int64_t>(decodeUtf8(*text).size());
     fail(line, "Can't get count of " + describe(value) + ".");
 }

@@ -184,6 +184,38 @@ Expected<std::vector<IconPosition>> FinderModel::iconGrid(int id) const {
     return shown;
 }
 
+Expected<std::vector<int>> FinderModel::windowIdsFrontToBack() {
+    std::vector<int> ids;
+    for (const FinderWindow& w : windows_) ids.push_back(w.id);
+    return ids;
+}
+
+Expected<std::string> FinderModel::folderOf(int id) {
+    if (auto target = targetOf(id)) return *target;
+    return *noSuchWindow(id);
+}
+
+Expected<ViewKind> FinderModel::viewKindOf(int id) {
+    if (auto view = viewOf(id)) return view->view;
+    return *noSuchWindow(id);
+}
+
+Expected<std::optional<ArrangeBy>> FinderModel::arrangementOf(int id) {
+    if (auto view = viewOf(id)) return view->arrangement;
+    return *noSuchWindow(id);
+}
+
+std::optional<PlatformError> FinderModel::openWindow(const std::string& path) {
+    auto opened = openFolder(path);
+    if (!opened) return opened.error();
+    return std::nullopt;
+}
+
+std::optional<PlatformError> FinderModel::activate() {
+    activateFinder();
+    return std::nullopt;
+}
+
 void FinderModel::restore(std::string frontmost, int nextId, FolderView desktop, std::vector<FinderWindow> windows) {
     frontmost_ = std::move(frontmost);
     nextId_ = nextId;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "finder/Arrangement.h"
+#include "finder/FinderDictionary.h"
 #include "finder/IconLayout.h"
 #include "platform/PlatformError.h"
 
@@ -27,13 +28,11 @@ struct FinderWindow {
     FolderView view;
 };
 
-// Finder as our scripts see it: its windows front to back, the desktop window,
-// and which application is frontmost. Windows are named by id; the desktop
-// window has id kDesktopWindowId. Every change moves `revision`.
-class FinderModel {
+// The stand-in's Finder: its windows front to back, the desktop window, and
+// which application is frontmost. Windows are named by id; the desktop window
+// has id kDesktopWindowId. Every change moves `revision`.
+class FinderModel final : public FinderDictionary {
 public:
-    static constexpr int kDesktopWindowId = 0;
-
     explicit FinderModel(std::string desktopFolder);
 
     const std::string& desktopFolder() const { return desktopFolder_; }
@@ -58,14 +57,22 @@ public:
     std::optional<std::string> targetOf(int id) const;
     std::optional<FolderView> viewOf(int id) const;
 
-    std::optional<PlatformError> setView(int id, ViewKind view);
+    std::optional<PlatformError> setView(int id, ViewKind view) override;
     // Arranging lays the icons out at once and keeps them in that order.
-    std::optional<PlatformError> setArrangement(int id, std::optional<ArrangeBy> by);
-    std::optional<PlatformError> cleanUp(int id, ArrangeBy by);
+    std::optional<PlatformError> setArrangement(int id, std::optional<ArrangeBy> by) override;
+    std::optional<PlatformError> cleanUp(int id, ArrangeBy by) override;
     // The icons as the window shows them now: an arranged window in its order;
     // otherwise each icon where it was left, and icons new since then in the
     // first free cells, by name.
     Expected<std::vector<IconPosition>> iconGrid(int id) const;
+
+    // The dictionary as scripts reach it.
+    Expected<std::vector<int>> windowIdsFrontToBack() override;
+    Expected<std::string> folderOf(int id) override;
+    Expected<ViewKind> viewKindOf(int id) override;
+    Expected<std::optional<ArrangeBy>> arrangementOf(int id) override;
+    std::optional<PlatformError> openWindow(const std::string& path) override;
+    std::optional<PlatformError> activate() override;
 
     // Puts back a model read from the state file.
     void restore(std::string frontmost, int nextId, FolderView desktop, std::vector<FinderWindow> windows);

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "linux/XdgPaths.h"
+#include "xdg/XdgPaths.h"
 
 namespace quorvel::finder {
 namespace {

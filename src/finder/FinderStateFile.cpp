@@ -15,7 +15,7 @@
 #include <ctime>
 #include <set>
 
-#include "linux/RegularFile.h"
+#include "xdg/RegularFile.h"
 #include "platform/Utf8.h"
 
 namespace quorvel::finder {

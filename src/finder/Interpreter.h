@@ -1,26 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "finder/ScriptError.h"
+#include "platform/PlatformError.h"
 
 namespace quorvel::finder {
 
-class FinderModel;
+class FinderDictionary;
 
 // What a running script reaches: Finder, and time.
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
-    virtual FinderModel& finder() = 0;
+    // Whatever stands behind "Finder"; a host may answer a derived type.
+    virtual FinderDictionary& finder() = 0;
     // Waits the given seconds ("delay"). A host may let others use Finder
-    // meanwhile, so the model can have changed when this returns. Answers an
+    // meanwhile, so Finder can have changed when this returns. Answers an
     // error message when Finder could not be kept meanwhile.
     virtual std::optional<std::string> delay(double seconds) = 0;
 };
+
+// Opens a host for one script, over a real desktop's programs.
+using ScriptHostFactory = std::function<Expected<std::unique_ptr<ScriptHost>>()>;
 
 struct ScriptOutcome {
     // The returned value as text; nothing when the script returned nothing or

@@ -14,7 +14,7 @@ namespace quorvel::finder {
 struct MissingValue {};
 struct ApplicationRef {};  // application "Finder"
 struct DesktopRef {};
-// A window by id; the desktop window is FinderModel::kDesktopWindowId.
+// A window by id; the desktop window is FinderDictionary::kDesktopWindowId.
 struct WindowRef {
     int id = 0;
 };

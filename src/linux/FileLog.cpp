@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "linux/XdgPaths.h"
+#include "xdg/XdgPaths.h"
 
 namespace quorvel {
 namespace {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "linux/AtomicFile.h"
-#include "linux/XdgPaths.h"
+#include "xdg/XdgPaths.h"
 
 namespace quorvel {
 

@@ -15,7 +15,7 @@
 
 #include "finder/Interpreter.h"
 #include "linux/FinderPlaces.h"
-#include "linux/RegularFile.h"
+#include "xdg/RegularFile.h"
 
 namespace quorvel {
 
@@ -137,7 +137,16 @@ public:
         workers_->start([source = source_, options = options_, completion = std::move(completion)] {
             std::optional<std::string> result;
             std::optional<PlatformError> error;
-            {
+            if (options->openHost) {
+                auto host = options->openHost();
+                if (!host) {
+                    error = host.error();
+                } else if (const finder::ScriptOutcome outcome = finder::runScript(source, **host); outcome.error) {
+                    error = PlatformError::withMessage(outcome.error->describe());
+                } else {
+                    result = outcome.result;
+                }
+            } else {
                 finder::Report report = options->report;
                 if (!report) report = [](const std::string& message) { std::cerr << message << std::endl; };
                 auto session = finder::FinderSession::open(options->places, report, options->sleeper);

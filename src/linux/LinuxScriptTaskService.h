@@ -9,7 +9,8 @@
 
 namespace quorvel {
 
-// User script tasks on Linux: the script runs in the Finder stand-in. Only
+// User script tasks on Linux: the script runs in the Finder stand-in, or
+// against a real desktop when the options name a host for it. Only
 // files inside the Application Scripts folder may run, as with the real
 // service; a task reads its file when it is created and runs that text.
 // Each execution runs on a worker thread of its own and calls the completion
@@ -21,6 +22,7 @@ public:
         finder::FinderPlaces places;
         finder::Sleeper sleeper = finder::realSleeper();
         finder::Report report;  // where a set-aside state file is reported; stderr when empty
+        finder::ScriptHostFactory openHost;  // a real desktop's Finder; the stand-in when empty
     };
 
     // The places of this user's XDG directories, read now.

@@ -14,7 +14,10 @@ LinuxWorkspace::LinuxWorkspace(finder::FinderPlaces places, finder::Report repor
 
 LinuxWorkspace::LinuxWorkspace() : LinuxWorkspace(finderPlaces()) {}
 
+LinuxWorkspace::LinuxWorkspace(FrontmostQuery frontmost) : frontmost_(std::move(frontmost)) {}
+
 std::optional<std::string> LinuxWorkspace::frontmostApplicationBundleIdentifier() const {
+    if (frontmost_) return frontmost_();
     // Asked on the main thread, so it never waits for the lock that a running
     // script holds: the file is read as it stands, for it is only replaced whole.
     const auto model = finder::FinderStateFile(places_, report_).peek();

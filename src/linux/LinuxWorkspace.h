@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,18 +11,23 @@ namespace quorvel {
 
 // The frontmost application as the Finder stand-in records it ("front" and
 // "activate" of quorvel-finder, and scripts that activate Finder), read
-// without waiting for Finder's lock.
+// without waiting for Finder's lock, or as a real desktop tells it.
 class LinuxWorkspace final : public Workspace {
 public:
+    using FrontmostQuery = std::function<std::optional<std::string>()>;
+
     explicit LinuxWorkspace(finder::FinderPlaces places, finder::Report report = {});
     // This user's places, read now.
     LinuxWorkspace();
+    // A real desktop's answer.
+    explicit LinuxWorkspace(FrontmostQuery frontmost);
 
     std::optional<std::string> frontmostApplicationBundleIdentifier() const override;
 
 private:
     finder::FinderPlaces places_;
     finder::Report report_;
+    FrontmostQuery frontmost_;
 };
 
 }  // namespace quorvel

@@ -7,8 +7,8 @@
 
 #include "linux/AtomicFile.h"
 #include "linux/PlistCodec.h"
-#include "linux/RegularFile.h"
-#include "linux/XdgPaths.h"
+#include "xdg/RegularFile.h"
+#include "xdg/XdgPaths.h"
 #include "platform/Log.h"
 
 namespace quorvel {

@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "linux/AtomicFile.h"
-#include "linux/XdgPaths.h"
+#include "xdg/XdgPaths.h"
 
 namespace quorvel {
 namespace {

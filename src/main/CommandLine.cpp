@@ -7,14 +7,16 @@
 
 namespace quorvel {
 
-const char* const kCommandLineHelp = R"(Usage: quorvel [--desktop | --terminal] [--verbose]
+const char* const kCommandLineHelp = R"(Usage: quorvel [--desktop | --terminal] [--verbose] [--finder NAME]
        quorvel align window|desktop|downloads|documents|everything
        quorvel align favourite N
        quorvel menu | quit
        quorvel --version | --help
 
 Quorvel keeps the icons of Finder's icon views in order. On Linux its scripts
-drive the Finder stand-in, which quorvel-finder lets you play the user of.
+drive the desktop's own file manager (Xfce's Thunar and desktop) or, where
+none is supported, the Finder stand-in, which quorvel-finder lets you play the
+user of.
 
   --desktop    use the desktop front end: a tray icon whose menu is the status
                menu, dialogs as windows, notifications through the desktop's
@@ -27,6 +29,9 @@ drive the Finder stand-in, which quorvel-finder lets you play the user of.
                tray when none is there yet; only when started from a terminal
                of a session without a tray does it use the terminal front end.
   --verbose    also write every log line to the standard error
+  --finder auto|stand-in|xfce
+               what the scripts arrange: Xfce's Thunar and desktop, or the
+               stand-in; auto (the default) picks Xfce when it is running
   --version    print the version
   -h, --help   show this help
 

@@ -19,6 +19,7 @@
 #include "control/ControlBus.h"
 #include "control/TerminationSignals.h"
 #include "desktop/DesktopFrontEnd.h"
+#include "desktops/FinderBackends.h"
 #include "linux/FileLog.h"
 #include "linux/LinuxBookmarks.h"
 #include "linux/LinuxFileSystem.h"
@@ -63,7 +64,7 @@ int sendCommand(int argc, char** argv, const ControlRequest& request) {
 }
 
 // Runs Quorvel with the chosen front end until it quits.
-int runProgram(int argc, char** argv, const CommandLine& line) {
+int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderRequest finder) {
     FrontEndSelection selection = openFrontEndApplication(argc, argv, line.frontEnd);
     if (!selection.failure.empty()) return fail(selection.failure);
 
@@ -103,6 +104,7 @@ int runProgram(int argc, char** argv, const CommandLine& line) {
     platform.workspace = std::make_shared<LinuxWorkspace>();
     platform.loginItem = std::make_shared<XdgAutostartLoginItem>();
     platform.system = std::make_shared<LinuxSystemServices>(resources);
+    desktops::useFinderBackend(finder, platform, scriptOptions);
 
     std::unique_ptr<DesktopFrontEnd> desktopFrontEnd;
     std::unique_ptr<TerminalFrontEnd> terminalFrontEnd;
@@ -140,6 +142,11 @@ int runProgram(int argc, char** argv, const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto finderOption = desktops::takeFinderOption(argc, argv);
+    if (!finderOption.error.empty()) {
+        std::fprintf(stderr, "quorvel: %s\n", finderOption.error.c_str());
+        return 2;
+    }
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLine line = parseCommandLine(arguments);
     switch (line.kind) {
@@ -151,5 +158,5 @@ int main(int argc, char** argv) {
         case CommandLine::Kind::control: return sendCommand(argc, argv, line.request);
         case CommandLine::Kind::run: break;
     }
-    return runProgram(argc, argv, line);
+    return runProgram(argc, argv, line, finderOption.request);
 }

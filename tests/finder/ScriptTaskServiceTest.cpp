@@ -16,7 +16,7 @@
 #include "finder/FinderSession.h"
 #include "linux/LinuxScriptTaskService.h"
 #include "linux/LinuxWorkspace.h"
-#include "linux/XdgPaths.h"
+#include "xdg/XdgPaths.h"
 
 namespace quorvel::finder::test {
 namespace {
@@ -35,8 +35,9 @@ protected:
         makeService();
     }
 
-    void makeService() {
+    void makeService(ScriptHostFactory openHost = {}) {
         LinuxScriptTaskService::Options options;
+        options.openHost = std::move(openHost);
         options.scriptsDirectory = scriptsFolder();
         options.places = places();
         options.sleeper = [this](double seconds) {
@@ -98,6 +99,32 @@ TEST_F(ScriptHostService, RunsAScriptOnAWorkerAndKeepsWhatItDid) {
     ASSERT_EQ(model.windows().size(), 1u);
     EXPECT_EQ(model.windows()[0].view.arrangement, ArrangeBy::size);
     EXPECT_EQ(namesOf(model.windows()[0].view.positions), (std::vector<std::string>{"b.txt", "a.txt"}));
+}
+
+TEST_F(ScriptHostService, WithARealDesktopsHostTheScriptRunsThereAndTheStandInIsLeftAlone) {
+    const std::string folder = makeFolder("proj");
+    makeService([folder]() -> Expected<std::unique_ptr<ScriptHost>> {
+        auto host = std::make_unique<MemoryHost>(folder);
+        EXPECT_TRUE(host->model.openFolder(folder));
+        return std::unique_ptr<ScriptHost>(std::move(host));
+    });
+    const auto task = service->createTask(
+        writeScript("count.applescript", "tell application \"Finder\" to return count of Finder windows"));
+    ASSERT_TRUE(task);
+    const Completed completed = execute(*task);
+    EXPECT_FALSE(completed.error);
+    EXPECT_EQ(completed.result, "1");
+    EXPECT_FALSE(std::filesystem::exists(places().stateDirectory + "/finder-state.json"));
+
+    makeService([]() -> Expected<std::unique_ptr<ScriptHost>> {
+        return PlatformError::withMessage("Can't reach the X display");
+    });
+    const auto refused = service->createTask(writeScript("count.applescript", "return 1"));
+    ASSERT_TRUE(refused);
+    calls = 0;
+    const Completed failed = execute(*refused);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->localizedDescription, "Can't reach the X display");
 }
 
 TEST_F(ScriptHostService, ATaskRunsTheTextItsFileHeldWhenItWasCreated) {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "finder/cli/GridText.h"
-#include "linux/RegularFile.h"
+#include "xdg/RegularFile.h"
 
 namespace quorvel::finder {
 namespace {
@@ -35,6 +35,10 @@ Commands:
   reset                   forget every window and layout
 
 Options:
+  --finder auto|stand-in|xfce
+                          what `run` drives: Xfce's Thunar and desktop, or the
+                          stand-in; auto (the default) picks Xfce when it is
+                          running. The other commands work on the stand-in.
   -h, --help              show this help
 )";
 
@@ -72,6 +76,7 @@ public:
         };
         const auto it = commands.find(command);
         if (it == commands.end()) return usage("unknown command \u201c" + command + "\u201d");
+        if (!environment_.onlyRun.empty() && command != "run") return usage(environment_.onlyRun);
         args_.erase(args_.begin());
         return (this->*(it->second))();
     }
@@ -236,6 +241,9 @@ private:
         if (source.status != RegularFileRead::Status::ok) {
             return failure("can't read the script file " + args_[0] + ": " + source.problem);
         }
+        if (environment_.chooseScriptHost) {
+            if (const ScriptHostFactory openHost = environment_.chooseScriptHost()) return runOnDesktop(source.bytes, openHost);
+        }
         auto finder = session();
         if (!finder) return 1;
         const ScriptOutcome outcome = runScript(source.bytes, *finder, kBoundedRun);
@@ -243,6 +251,15 @@ private:
         const auto saved = finder->commit();
         if (outcome.error) return failure(outcome.error->describe());
         if (saved) return failure(saved->localizedDescription);
+        if (outcome.result) out_ << *outcome.result << "\n";
+        return 0;
+    }
+
+    int runOnDesktop(const std::string& source, const ScriptHostFactory& openHost) {
+        auto host = openHost();
+        if (!host) return failure(host.error().localizedDescription);
+        const ScriptOutcome outcome = runScript(source, **host, kBoundedRun);
+        if (outcome.error) return failure(outcome.error->describe());
         if (outcome.result) out_ << *outcome.result << "\n";
         return 0;
     }

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "finder/FinderSession.h"
 #include "finder/FinderStateFile.h"
+#include "finder/Interpreter.h"
 
 namespace quorvel::finder {
 
 struct CommandEnvironment {
     FinderPlaces places;
     Sleeper sleeper = realSleeper();
+    // For `run`: a real desktop's Finder, or nothing for the stand-in.
+    std::function<ScriptHostFactory()> chooseScriptHost = {};
+    // Set when a real desktop was asked for: the stand-in's own commands then refuse with it.
+    std::string onlyRun = {};
 };
 
 // `quorvel-finder` with its arguments (without the program name): answers the

@@ -1,4 +1,4 @@
-#include "linux/XdgPaths.h"
+#include "xdg/XdgPaths.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,0 +1,143 @@
+#include "desktops/FinderBackends.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "desktops/xfce/GioServices.h"
+#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/xfce/XfceFinder.h"
+#include "desktops/xfce/XfceScriptHost.h"
+#include "linux/LinuxWorkspace.h"
+#include "platform/Log.h"
+
+namespace quorvel::desktops {
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// Each name of a colon-separated XDG_CURRENT_DESKTOP.
+bool namesDesktop(const std::string& currentDesktop, const std::string& name) {
+    const std::string list = ":" + upper(currentDesktop) + ":";
+    return list.find(":" + name + ":") != std::string::npos;
+}
+
+std::string xfceLine(const std::string& why) {
+    xfce::GioXfceBus bus;
+    const auto failed = xfce::prepareThunar(bus);
+    return "Finder: Xfce, Thunar's windows and xfdesktop's desktop (" + why + "); " +
+           (failed ? "Thunar's settings could not be changed: " + failed->localizedDescription
+                   : std::string("Thunar now shows full paths in window titles and keeps each folder's view "
+                                 "settings of its own"));
+}
+
+}  // namespace
+
+std::optional<FinderRequest> finderRequestFromName(std::string_view name) {
+    if (name == "auto") return FinderRequest::automatic;
+    if (name == "stand-in") return FinderRequest::standIn;
+    if (name == "xfce") return FinderRequest::xfce;
+    return std::nullopt;
+}
+
+std::string_view backendName(FinderBackend backend) {
+    return backend == FinderBackend::xfce ? "xfce" : "stand-in";
+}
+
+SessionSignals readSessionSignals() {
+    SessionSignals session;
+    session.currentDesktop = environment("XDG_CURRENT_DESKTOP");
+    // Without an address GIO would try to start a bus of its own.
+    if (environment("DBUS_SESSION_BUS_ADDRESS").empty()) return session;
+    xfce::GioXfceBus bus;
+    session.thunarRunning = bus.nameHasOwner(xfce::kThunarBusName);
+    session.xfdesktopRunning = bus.nameHasOwner(xfce::kXfdesktopBusName);
+    return session;
+}
+
+FinderBackend detectBackend(const SessionSignals& session) {
+    const bool otherDesktop = !session.currentDesktop.empty() && !namesDesktop(session.currentDesktop, "XFCE");
+    if ((session.thunarRunning || session.xfdesktopRunning) && !otherDesktop) return FinderBackend::xfce;
+    return FinderBackend::standIn;
+}
+
+FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSignals()>& readSignals) {
+    switch (request) {
+        case FinderRequest::standIn: return {FinderBackend::standIn, "Finder: the stand-in (--finder stand-in)"};
+        case FinderRequest::xfce: return {FinderBackend::xfce, xfceLine("--finder xfce")};
+        case FinderRequest::automatic: break;
+    }
+    const SessionSignals session = readSignals();
+    if (detectBackend(session) == FinderBackend::xfce) {
+        std::string why = std::string("found ") + (session.thunarRunning ? "Thunar" : "") +
+                          (session.thunarRunning && session.xfdesktopRunning ? " and " : "") +
+                          (session.xfdesktopRunning ? "xfdesktop" : "") + " on the session bus";
+        return {FinderBackend::xfce, xfceLine(why)};
+    }
+    return {FinderBackend::standIn, "Finder: the stand-in (no supported desktop is running)"};
+}
+
+finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper) {
+    if (backend == FinderBackend::standIn) return {};
+    return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+        return std::unique_ptr<finder::ScriptHost>(std::make_unique<xfce::XfceScriptHost>(sleeper));
+    };
+}
+
+FinderOption takeFinderOption(int& argc, char** argv) {
+    FinderOption option;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string name;
+        if (std::strcmp(argv[i], "--finder") == 0) {
+            if (i + 1 >= argc) {
+                option.error = "--finder needs a name: auto, stand-in or xfce";
+                return option;
+            }
+            name = argv[++i];
+        } else if (std::strncmp(argv[i], "--finder=", 9) == 0) {
+            name = argv[i] + 9;
+        } else {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const auto request = finderRequestFromName(name);
+        if (!request) {
+            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in or xfce)";
+            return option;
+        }
+        option.request = *request;
+        option.given = true;
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return option;
+}
+
+void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions) {
+    const FinderChoice choice = chooseBackend(request);
+    platform.log->log(choice.logLine);
+    if (choice.backend == FinderBackend::standIn) return;
+    scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper);
+    platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions));
+    // One display connection answers every question about the front window.
+    auto windows = std::make_shared<xfce::X11WindowSystem>();
+    auto lock = std::make_shared<std::mutex>();
+    platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock]() {
+        std::lock_guard guard(*lock);
+        return xfce::frontmostApplication(*windows);
+    });
+}
+
+}  // namespace quorvel::desktops

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "finder/FinderSession.h"
+#include "finder/Interpreter.h"
+#include "linux/LinuxScriptTaskService.h"
+#include "platform/Platform.h"
+
+namespace quorvel::desktops {
+
+// What stands behind "Finder".
+enum class FinderBackend { standIn, xfce };
+// What the user asked for with --finder.
+enum class FinderRequest { automatic, standIn, xfce };
+
+// "auto", "stand-in", "xfce"; nothing for another word.
+std::optional<FinderRequest> finderRequestFromName(std::string_view name);
+std::string_view backendName(FinderBackend backend);
+
+// What detection looks at.
+struct SessionSignals {
+    std::string currentDesktop;  // XDG_CURRENT_DESKTOP
+    bool thunarRunning = false;  // org.xfce.FileManager has an owner
+    bool xfdesktopRunning = false;  // org.xfce.xfdesktop has an owner
+};
+// The session's signals, read now. Without a session bus nothing is running.
+SessionSignals readSessionSignals();
+// Xfce when Thunar or xfdesktop is running and the session does not name
+// another desktop; otherwise the stand-in.
+FinderBackend detectBackend(const SessionSignals& session);
+
+// The backend for a request, with the one line that says what was chosen and
+// why (and, for Xfce, what it changed in Thunar's settings).
+struct FinderChoice {
+    FinderBackend backend = FinderBackend::standIn;
+    std::string logLine;
+};
+FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSignals()>& readSignals = readSessionSignals);
+
+// A host for one script against the backend; nothing for the stand-in,
+// which keeps its own state file.
+finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper);
+
+// Takes "--finder NAME" (or "--finder=NAME") out of the arguments. Answers
+// the request (automatic when absent), or an error message for a bad name.
+struct FinderOption {
+    FinderRequest request = FinderRequest::automatic;
+    bool given = false;
+    std::string error;
+};
+FinderOption takeFinderOption(int& argc, char** argv);
+
+// quorvel: chooses the backend, logs the choice, and points the script tasks
+// and the workspace at it.
+void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions);
+
+}  // namespace quorvel::desktops

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "desktops/xfce/XfceServices.h"
+
+typedef struct _GDBusConnection GDBusConnection;
+
+namespace quorvel::xfce {
+
+// Folder metadata through GIO, which hands it to the metadata service (gvfsd-metadata).
+class GioFolderMetadata final : public FolderMetadata {
+public:
+    Expected<std::optional<std::string>> get(const std::string& folder, const std::string& key) override;
+    std::optional<PlatformError> set(const std::string& folder, const std::string& key,
+                                     const std::string& value) override;
+    std::optional<PlatformError> announceChange(const std::string& folder) override;
+};
+
+// The session bus through GDBus, with blocking calls: scripts run on worker
+// threads of their own, and quorvel-finder has no event loop.
+class GioXfceBus final : public XfceBus {
+public:
+    GioXfceBus();
+    ~GioXfceBus() override;
+    GioXfceBus(const GioXfceBus&) = delete;
+    GioXfceBus& operator=(const GioXfceBus&) = delete;
+
+    std::optional<PlatformError> setXfconfBool(const std::string& channel, const std::string& property,
+                                               bool value) override;
+    std::optional<PlatformError> setXfconfInt(const std::string& channel, const std::string& property,
+                                              int value) override;
+    Expected<std::optional<int>> xfconfInt(const std::string& channel, const std::string& property) override;
+    std::optional<PlatformError> displayFolder(const std::string& folder) override;
+    bool nameHasOwner(const std::string& name) override;
+
+private:
+    GDBusConnection* bus_ = nullptr;
+    std::string connectError_;
+};
+
+}  // namespace quorvel::xfce

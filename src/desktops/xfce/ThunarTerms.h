@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "finder/Arrangement.h"
+
+namespace quorvel::xfce {
+
+// Thunar's words for Finder's views and criteria, as its folder metadata holds them.
+inline constexpr const char* kViewTypeKey = "metadata::thunar-view-type";
+inline constexpr const char* kSortColumnKey = "metadata::thunar-sort-column";
+inline constexpr const char* kSortOrderKey = "metadata::thunar-sort-order";
+
+std::string thunarViewType(finder::ViewKind view);
+finder::ViewKind viewKindFromThunar(const std::optional<std::string>& viewType);
+
+// Thunar's column and order for a criterion: dates and sizes newest and
+// largest first, as the clean-up order has them.
+struct ThunarSort {
+    std::string column;
+    std::string order;
+};
+ThunarSort thunarSort(finder::ArrangeBy by);
+std::optional<finder::ArrangeBy> arrangeByFromThunar(const std::optional<std::string>& column);
+
+// The folder of a Thunar window titled "/full/path - Thunar"; nothing for
+// any other title.
+std::optional<std::string> folderFromTitle(const std::string& title);
+
+}  // namespace quorvel::xfce

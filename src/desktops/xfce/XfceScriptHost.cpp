@@ -1,0 +1,16 @@
+#include "desktops/xfce/XfceScriptHost.h"
+
+#include "xdg/XdgPaths.h"
+
+namespace quorvel::xfce {
+
+XfceScriptHost::XfceScriptHost(finder::Sleeper sleeper)
+    : finder_({windows_, metadata_, bus_}, xdg::desktopDirectory(), xdg::configHome()), sleeper_(std::move(sleeper)) {}
+
+std::optional<std::string> XfceScriptHost::delay(double seconds) {
+    // Thunar and xfdesktop keep going meanwhile; nothing is held here.
+    if (sleeper_) sleeper_(seconds);
+    return std::nullopt;
+}
+
+}  // namespace quorvel::xfce

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "desktops/xfce/GioServices.h"
+#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/xfce/XfceFinder.h"
+#include "finder/FinderSession.h"
+#include "finder/Interpreter.h"
+
+namespace quorvel::xfce {
+
+// Runs one script against the user's Xfce session: the X display, the
+// session bus and this user's desktop folder, each reached afresh.
+class XfceScriptHost final : public finder::ScriptHost {
+public:
+    explicit XfceScriptHost(finder::Sleeper sleeper);
+
+    finder::FinderDictionary& finder() override { return finder_; }
+    std::optional<std::string> delay(double seconds) override;
+
+private:
+    X11WindowSystem windows_;
+    GioFolderMetadata metadata_;
+    GioXfceBus bus_;
+    XfceFinder finder_;
+    finder::Sleeper sleeper_;
+};
+
+}  // namespace quorvel::xfce

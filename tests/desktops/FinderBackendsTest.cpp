@@ -1,0 +1,74 @@
+// Choosing what stands behind "Finder": the option and the detection.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "desktops/FinderBackends.h"
+
+namespace quorvel::desktops {
+namespace {
+
+TEST(FinderBackends, DetectsXfceOnlyWhenItsProgramsRunAndNoOtherDesktopIsNamed) {
+    struct Case {
+        const char* currentDesktop;
+        bool thunar;
+        bool xfdesktop;
+        FinderBackend expected;
+    };
+    const Case cases[] = {
+        {"XFCE", true, true, FinderBackend::xfce},
+        {"", false, true, FinderBackend::xfce},
+        {"ubuntu:XFCE", true, false, FinderBackend::xfce},
+        {"xfce", true, false, FinderBackend::xfce},
+        {"XFCE", false, false, FinderBackend::standIn},
+        {"GNOME", true, true, FinderBackend::standIn},
+        {"", false, false, FinderBackend::standIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currentDesktop) + (c.thunar ? " thunar" : "") + (c.xfdesktop ? " xfdesktop" : ""));
+        EXPECT_EQ(detectBackend({c.currentDesktop, c.thunar, c.xfdesktop}), c.expected);
+    }
+}
+
+TEST(FinderBackends, AutomaticChoiceNamesWhatItFound) {
+    const auto none = chooseBackend(FinderRequest::automatic, [] { return SessionSignals{}; });
+    EXPECT_EQ(none.backend, FinderBackend::standIn);
+    EXPECT_EQ(none.logLine, "Finder: the stand-in (no supported desktop is running)");
+    const auto asked = chooseBackend(FinderRequest::standIn, [] { return SessionSignals{"XFCE", true, true}; });
+    EXPECT_EQ(asked.backend, FinderBackend::standIn);
+    EXPECT_FALSE(scriptHostFactory(asked.backend, {}));
+}
+
+TEST(FinderBackends, TheOptionIsTakenOutOfTheArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        FinderRequest request;
+        bool given;
+        std::vector<std::string> rest;
+        bool bad;
+    };
+    const std::vector<Case> cases{
+        {{"quorvel", "--verbose"}, FinderRequest::automatic, false, {"--verbose"}, false},
+        {{"quorvel", "--finder", "xfce", "--verbose"}, FinderRequest::xfce, true, {"--verbose"}, false},
+        {{"quorvel-finder", "--finder=stand-in", "run", "f"}, FinderRequest::standIn, true, {"run", "f"}, false},
+        {{"quorvel", "--finder", "gnome"}, FinderRequest::automatic, false, {}, true},
+        {{"quorvel", "--finder"}, FinderRequest::automatic, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "");
+        std::vector<std::string> storage = c.args;
+        std::vector<char*> argv;
+        for (std::string& arg : storage) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(storage.size());
+        const FinderOption option = takeFinderOption(argc, argv.data());
+        EXPECT_EQ(!option.error.empty(), c.bad);
+        if (c.bad) continue;
+        EXPECT_EQ(option.request, c.request);
+        EXPECT_EQ(option.given, c.given);
+        EXPECT_EQ(std::vector<std::string>(argv.data() + 1, argv.data() + argc), c.rest);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::desktops

@@ -1,0 +1,290 @@
+// The Xfce backend's logic over fakes of the display, the folder metadata and
+// the bus, driven by the scripts the app generates.
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "XfceFakes.h"
+#include "desktops/xfce/ThunarTerms.h"
+#include "desktops/xfce/XfceFinder.h"
+#include "desktops/xfce/XfdesktopIconFile.h"
+#include "engine/FinderScripts.h"
+#include "finder/FinderTestSupport.h"
+
+namespace quorvel::xfce::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class DictionaryHost final : public finder::ScriptHost {
+public:
+    explicit DictionaryHost(finder::FinderDictionary& dictionary) : dictionary_(dictionary) {}
+    finder::FinderDictionary& finder() override { return dictionary_; }
+    std::optional<std::string> delay(double) override { return std::nullopt; }
+
+private:
+    finder::FinderDictionary& dictionary_;
+};
+
+constexpr std::uint32_t kTerminal = 0x400001;
+
+class XfceFinderTest : public finder::test::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        bus.owners = {kThunarBusName, kXfdesktopBusName};
+        windows.stack.push_back({kTerminal, "XTerm", "bash"});
+        windows.active = kTerminal;
+        finder = std::make_unique<XfceFinder>(XfceServices{windows, metadata, bus}, desktop(), path("config"));
+    }
+
+    // A Thunar window on the folder, behind the others.
+    std::uint32_t addThunar(const std::string& folder) {
+        const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
+        windows.stack.push_back({id, "Thunar", folder + " - Thunar"});
+        return id;
+    }
+
+    finder::ScriptOutcome run(const std::string& script) {
+        DictionaryHost host(*finder);
+        return finder::runScript(script, host);
+    }
+
+    // xfdesktop's positions file for a 1008x752 grid area, holding its own icons.
+    std::string writeIconFile(const std::string& extra = "") {
+        const std::string folder = path("config/xfce4/desktop");
+        makeFolder("config/xfce4/desktop");
+        const std::string file = folder + "/icons.screen0-1008x752.rc";
+        std::ofstream(file) << "[xfdesktop-version-4.10.3+-rcfile_format]\n4.10.3+=true\n\n"
+                            << "[Trash]\nrow=2\ncol=0\n\n[/]\nrow=0\ncol=0\n\n[" << path("home") << "]\nrow=1\ncol=0\n"
+                            << extra;
+        EXPECT_EQ(::symlink(file.c_str(), (folder + "/icons.screen.latest.rc").c_str()), 0);
+        return file;
+    }
+
+    static std::string read(const std::string& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    FakeWindowSystem windows;
+    FakeFolderMetadata metadata;
+    FakeXfceBus bus;
+    std::unique_ptr<XfceFinder> finder;
+};
+
+TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderReentersItAndGivesFocusBack) {
+    const std::string folder = makeFolder("home/Downloads");
+    const std::uint32_t thunar = addThunar(folder);
+    std::swap(windows.stack[0], windows.stack[1]);  // Thunar on top, the terminal active below it
+
+    const auto outcome = run(FinderScripts::frontWindowScript("size"));
+
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    EXPECT_EQ(outcome.result, "OK");
+    EXPECT_EQ(metadata.at(folder, kViewTypeKey), "ThunarIconView");
+    EXPECT_EQ(metadata.at(folder, kSortColumnKey), "THUNAR_COLUMN_SIZE");
+    EXPECT_EQ(metadata.at(folder, kSortOrderKey), "GTK_SORT_DESCENDING");
+    EXPECT_THAT(metadata.announced, ElementsAre(folder));
+    EXPECT_THAT(windows.events, ElementsAre("focus " + std::to_string(thunar), "key alt+Up", "key alt+Left",
+                                            "focus " + std::to_string(kTerminal)));
+    EXPECT_EQ(windows.find(thunar)->title, folder + " - Thunar");
+    EXPECT_EQ(windows.active, kTerminal);
+}
+
+TEST_F(XfceFinderTest, EachCriterionBecomesThunarsColumnAndOrder) {
+    struct Case {
+        const char* term;
+        const char* column;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"name", "THUNAR_COLUMN_NAME", "GTK_SORT_ASCENDING"},
+        {"kind", "THUNAR_COLUMN_TYPE", "GTK_SORT_ASCENDING"},
+        {"modification date", "THUNAR_COLUMN_DATE_MODIFIED", "GTK_SORT_DESCENDING"},
+        {"creation date", "THUNAR_COLUMN_DATE_CREATED", "GTK_SORT_DESCENDING"},
+        {"size", "THUNAR_COLUMN_SIZE", "GTK_SORT_DESCENDING"},
+    };
+    const std::string folder = makeFolder("home/Work");
+    addThunar(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        const auto outcome = run(FinderScripts::frontWindowScript(c.term));
+        ASSERT_FALSE(outcome.error) << outcome.error->describe();
+        EXPECT_EQ(metadata.at(folder, kSortColumnKey), c.column);
+        EXPECT_EQ(metadata.at(folder, kSortOrderKey), c.order);
+        // Read back as Finder's arrangement.
+        const auto arrangement = finder->arrangementOf(static_cast<int>(windows.stack.back().id));
+        ASSERT_TRUE(arrangement);
+        ASSERT_TRUE(*arrangement);
+        EXPECT_EQ(finder::termOf(**arrangement), c.term);
+    }
+}
+
+TEST_F(XfceFinderTest, WindowsAreThunarsFrontToBackAndOnesWithoutAFullPathAreSkipped) {
+    const std::string a = makeFolder("home/a");
+    const std::string b = makeFolder("home/b");
+    addThunar(a);
+    windows.stack.push_back({0x700001, "Thunar", "Downloads - Thunar"});  // a title from before full paths
+    windows.stack.push_back({0x700002, "Firefox", "/home/b - Thunar"});   // not Thunar at all
+    addThunar(b);
+
+    const auto outcome = run(FinderScripts::windowPathsScript());
+
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    EXPECT_EQ(outcome.result, a + "/|||" + b + "/");
+    EXPECT_EQ(run("tell application \"Finder\" to return count of Finder windows").result, "3");
+}
+
+TEST_F(XfceFinderTest, AWindowWhoseFolderIsGoneOrUnreadableIsAClearError) {
+    windows.stack.insert(windows.stack.begin(), {0x700001, "Thunar", "Downloads - Thunar"});
+    auto outcome = run(FinderScripts::frontWindowScript("name"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("its title shows no full path"));
+
+    windows.stack.front().title = path("gone") + " - Thunar";
+    outcome = run(FinderScripts::frontWindowScript("name"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr(path("gone") + " of a Thunar window wasn't found"));
+    EXPECT_TRUE(metadata.values.empty());
+}
+
+TEST_F(XfceFinderTest, FailuresOfTheServicesBecomeScriptErrors) {
+    const std::string folder = makeFolder("home/Downloads");
+    addThunar(folder);
+
+    metadata.serviceMissing = true;
+    auto outcome = run(FinderScripts::frontWindowScript("name"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("metadata service missing"));
+    metadata.serviceMissing = false;
+
+    windows.failure = "Can't reach the X display";
+    outcome = run(FinderScripts::frontWindowScript("name"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("Can't reach the X display"));
+}
+
+TEST_F(XfceFinderTest, AWindowThatDoesNotComeBackIsReportedAndFocusStillReturns) {
+    const std::string folder = makeFolder("home/Downloads");
+    addThunar(folder);
+    windows.thunarIgnoresKeys = true;
+
+    const auto outcome = run(FinderScripts::frontWindowScript("name"));
+
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("did not go up to its parent folder"));
+    EXPECT_EQ(windows.active, kTerminal);
+}
+
+TEST_F(XfceFinderTest, OpeningAFolderAsksThunarAndActivateRaisesItsFrontWindow) {
+    const std::string folder = makeFolder("home/Downloads");
+    const auto outcome = run("tell application \"Finder\"\nactivate\nopen (POSIX file \"" + folder +
+                             "/\" as alias)\nend tell");
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    EXPECT_THAT(bus.calls, ElementsAre("DisplayFolder " + folder));
+    EXPECT_TRUE(windows.events.empty());  // no Thunar window yet: nothing to raise
+
+    const std::uint32_t thunar = addThunar(folder);
+    ASSERT_FALSE(run("tell application \"Finder\" to activate").error);
+    EXPECT_EQ(windows.active, thunar);
+
+    bus.owners.clear();
+    const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
+    ASSERT_TRUE(refused.error);
+    EXPECT_THAT(refused.error->message, HasSubstr("Thunar is not running"));
+}
+
+TEST_F(XfceFinderTest, TheDesktopIsWrittenInOrderAfterXfdesktopsOwnIconsAndRedrawn) {
+    makeFile("home/Desktop/small.txt", "1");
+    makeFile("home/Desktop/large.txt", std::string(5000, 'x'));
+    makeFile("home/Desktop/medium.txt", std::string(300, 'x'));
+    makeFolder("home/Desktop/Projects");
+    const std::string file = writeIconFile();
+
+    const auto outcome = run(FinderScripts::desktopScript("size"));
+
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    const auto cells = parseIconCells(read(file));
+    // Seven rows fit in 752 pixels; xfdesktop's own icons keep their order first.
+    EXPECT_THAT(cells, ElementsAre(IconCell{"/", 0, 0}, IconCell{path("home"), 1, 0}, IconCell{"Trash", 2, 0},
+                                   IconCell{desktop() + "/large.txt", 3, 0}, IconCell{desktop() + "/medium.txt", 4, 0},
+                                   IconCell{desktop() + "/small.txt", 5, 0}, IconCell{desktop() + "/Projects", 6, 0}));
+    EXPECT_THAT(bus.calls, ElementsAre("set xfce4-desktop /desktop-icons/style 0",
+                                       "set xfce4-desktop /desktop-icons/style 2"));
+}
+
+TEST_F(XfceFinderTest, AFailedDesktopRedrawLeavesTheOldPositions) {
+    makeFile("home/Desktop/b.txt");
+    makeFile("home/Desktop/a.txt");
+    const std::string file = writeIconFile("\n[" + desktop() + "/b.txt]\nrow=0\ncol=3\n");
+    const std::string before = read(file);
+    bus.refusedProperties = {"/desktop-icons/style"};
+
+    auto outcome = run(FinderScripts::desktopScript("name"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("refused /desktop-icons/style"));
+    EXPECT_EQ(read(file), before);
+
+    // Hidden, then not shown again: one more try, then the error and the old positions.
+    bus.refusedProperties.clear();
+    bus.refusedValues = {2};
+    bus.calls.clear();
+    outcome = run(FinderScripts::desktopScript("name"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(bus.calls, ElementsAre("set xfce4-desktop /desktop-icons/style 0", "set xfce4-desktop /desktop-icons/style 2",
+                                       "set xfce4-desktop /desktop-icons/style 2"));
+    EXPECT_EQ(read(file), before);
+
+    bus.refusedValues.clear();
+    bus.owners.erase(kXfdesktopBusName);
+    outcome = run(FinderScripts::desktopScript("name"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("xfdesktop is not running"));
+    EXPECT_EQ(read(file), before);
+}
+
+TEST_F(XfceFinderTest, AlignEverythingArrangesTheDesktopAndEveryWindowItCan) {
+    makeFile("home/Desktop/b.txt");
+    makeFile("home/Desktop/a.txt");
+    const std::string file = writeIconFile();
+    const std::string one = makeFolder("home/one");
+    const std::string two = makeFolder("home/two");
+    addThunar(one);
+    windows.stack.push_back({0x700001, "Thunar", "Preferences - Thunar"});  // no folder: skipped
+    addThunar(two);
+
+    const auto outcome = run(FinderScripts::everythingScript("name"));
+
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    const auto cells = parseIconCells(read(file));
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(cells[3].group, desktop() + "/a.txt");
+    EXPECT_EQ(cells[4].group, desktop() + "/b.txt");
+    EXPECT_EQ(metadata.at(one, kSortColumnKey), "THUNAR_COLUMN_NAME");
+    EXPECT_EQ(metadata.at(two, kSortColumnKey), "THUNAR_COLUMN_NAME");
+    EXPECT_EQ(windows.active, kTerminal);
+}
+
+TEST_F(XfceFinderTest, FinderIsFrontmostExactlyWhenAThunarWindowIsActive) {
+    const std::uint32_t thunar = addThunar(makeFolder("home/a"));
+    EXPECT_EQ(frontmostApplication(windows), "XTerm");
+    windows.active = thunar;
+    EXPECT_EQ(frontmostApplication(windows), "com.apple.finder");
+    windows.active = 0;
+    EXPECT_EQ(frontmostApplication(windows), std::nullopt);
+}
+
+TEST_F(XfceFinderTest, PreparingThunarTurnsOnFullPathTitlesAndFolderSettings) {
+    ASSERT_FALSE(prepareThunar(bus));
+    EXPECT_TRUE(bus.bools.at("thunar /misc-full-path-in-window-title"));
+    EXPECT_TRUE(bus.bools.at("thunar /misc-directory-specific-settings"));
+}
+
+}  // namespace
+}  // namespace quorvel::xfce::test

@@ -1,0 +1,214 @@
+#include "XfceSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+extern char** environ;
+
+namespace quorvel::integration {
+
+pid_t startProgram(const std::vector<std::string>& command, const std::string& outputPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+Finished runProgram(const std::vector<std::string>& command) {
+    char outputPath[] = "/tmp/quorvel-xfce-output-XXXXXX";
+    const int output = ::mkstemp(outputPath);
+    if (output < 0) return {};
+    ::close(output);
+    Finished finished;
+    if (const pid_t pid = startProgram(command, outputPath)) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::ifstream in(outputPath, std::ios::binary);
+    finished.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ::unlink(outputPath);
+    return finished;
+}
+
+void stopProgram(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (probe()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return probe();
+}
+
+void XfceSession::SetUp() {
+    TempHome::SetUp();
+    for (const char* tool : {"Xvfb", "dbus-daemon", "openbox", "thunar", "xfdesktop", "xfconf-query", "xdotool",
+                             "gdbus", "gio", "import", "compare"}) {
+        if (runProgram({"sh", "-c", std::string("command -v ") + tool}).status != 0) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
+                              "XDG_CURRENT_DESKTOP", "NO_AT_BRIDGE", "QT_QPA_PLATFORM", "ASAN_OPTIONS"}) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus of its own
+#ifdef QUORVEL_SANITIZED
+    // GLib, Qt and Xlib keep caches for the life of a process, which the leak
+    // checker reports; our own code is checked by the unit tests.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
+    ::setenv("XDG_RUNTIME_DIR", makeFolder(".runtime").c_str(), 1);
+    ::chmod(path(".runtime").c_str(), 0700);
+    makeFolder("Desktop");
+    startBus();
+    startDisplay();
+    if (HasFatalFailure()) return;
+    keep({"openbox"}, "openbox");
+    ASSERT_TRUE(pollUntil([] {
+        return runProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos;
+    })) << "openbox did not start";
+    // The user's Thunar preference, as a first run leaves it.
+    ASSERT_EQ(runProgram({"xfconf-query", "-c", "thunar", "-p", "/misc-full-path-in-window-title", "-n", "-t", "bool",
+                          "-s", "false"})
+                  .status,
+              0);
+    keep({"thunar", "--daemon"}, "thunar");
+    keep({"xfdesktop", "--disable-wm-check"}, "xfdesktop");
+    ASSERT_TRUE(pollUntil([&] {
+        const std::string names = gdbus({"-d", "org.freedesktop.DBus", "-o", "/org/freedesktop/DBus", "-m",
+                                         "org.freedesktop.DBus.ListNames"})
+                                      .out;
+        return names.find("'org.xfce.FileManager'") != std::string::npos &&
+               names.find("'org.xfce.xfdesktop'") != std::string::npos && std::filesystem::exists(iconFile());
+    })) << readFile(path("thunar.out")) << readFile(path("xfdesktop.out"));
+}
+
+void XfceSession::TearDown() {
+    for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) stopProgram(*it);
+    pids_.clear();
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    TempHome::TearDown();
+}
+
+pid_t XfceSession::keep(const std::vector<std::string>& command, const std::string& name) {
+    const pid_t pid = startProgram(command, path(name + ".out"));
+    EXPECT_NE(pid, 0) << name;
+    if (pid != 0) pids_.push_back(pid);
+    return pid;
+}
+
+void XfceSession::startBus() {
+    const std::string output = path("bus.out");
+    keep({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, "bus");
+    std::string address;
+    ASSERT_TRUE(pollUntil([&] {
+        const std::string text = readFile(output);
+        const auto end = text.find('\n');
+        if (end == std::string::npos) return false;
+        address = text.substr(0, end);
+        return true;
+    })) << "the session bus did not start";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+}
+
+void XfceSession::startDisplay() {
+    const std::string output = path("xvfb.out");
+    keep({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "xvfb");
+    std::string display;
+    ASSERT_TRUE(pollUntil([&] {
+        std::smatch match;
+        const std::string text = readFile(output);
+        if (!std::regex_search(text, match, std::regex(R"((^|\n)(\d+)\n)"))) return false;
+        display = ":" + match[2].str();
+        return true;
+    })) << "Xvfb did not start: " << readFile(output);
+    ::setenv("DISPLAY", display.c_str(), 1);
+}
+
+Finished XfceSession::gdbus(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"gdbus", "call", "--session"});
+    return runProgram(arguments);
+}
+
+std::optional<std::string> XfceSession::openThunarWindow(const std::string& folder) {
+    const Finished opened = gdbus({"-d", "org.xfce.FileManager", "-o", "/org/xfce/FileManager", "-m",
+                                   "org.xfce.FileManager.DisplayFolder", "file://" + folder, std::getenv("DISPLAY"), ""});
+    if (opened.status != 0) return std::nullopt;
+    std::string window;
+    const bool shown = pollUntil([&] {
+        const Finished found = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + folder + " - Thunar$"});
+        if (found.status != 0 || found.out.empty()) return false;
+        window = found.out.substr(0, found.out.find('\n'));
+        return true;
+    });
+    if (!shown) return std::nullopt;
+    return window;
+}
+
+std::string XfceSession::activeWindowTitle() {
+    std::string title = runProgram({"xdotool", "getactivewindow", "getwindowname"}).out;
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
+}
+
+std::string XfceSession::metadata(const std::string& folder, const std::string& key) {
+    const std::string out = runProgram({"gio", "info", "-a", key, folder}).out;
+    std::smatch match;
+    if (!std::regex_search(out, match, std::regex(key + ": (.*)"))) return "";
+    return match[1].str();
+}
+
+bool XfceSession::screenshot(const std::string& file, const std::string& window) {
+    return runProgram({"import", "-window", window, file}).status == 0;
+}
+
+long XfceSession::differingPixels(const std::string& a, const std::string& b) {
+    // compare prints the count on its error output and exits 1 when the images differ.
+    const Finished compared = runProgram({"compare", "-metric", "AE", a, b, "null:"});
+    try {
+        return std::stol(compared.out);
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace quorvel::integration

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TempHome.h"
+
+namespace quorvel::integration {
+
+struct Finished {
+    int status = -1;
+    std::string out;  // standard output and error together
+};
+
+// Runs a program (no shell) to its end with its input from /dev/null.
+Finished runProgram(const std::vector<std::string>& command);
+// Starts a program with its output going to the file; answers its id, or 0.
+pid_t startProgram(const std::vector<std::string>& command, const std::string& outputPath);
+// Ends a process we started: politely, then for good after 5 s.
+void stopProgram(pid_t pid);
+
+// Asks the probe until it answers, for at most the given time.
+bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+// A private Xfce session in a fresh home: a session bus, Xvfb, openbox,
+// xfconfd (started by the bus), Thunar as a daemon and xfdesktop. Skips the
+// test when one of the programs is missing. Every process started is ended
+// in TearDown, newest first; what the bus started ends with the bus.
+class XfceSession : public TempHome {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts a program of the session's and keeps it for TearDown.
+    pid_t keep(const std::vector<std::string>& command, const std::string& name);
+    Finished gdbus(std::vector<std::string> arguments);
+    // Opens a Thunar window on the folder; answers its X window id once its full-path title shows.
+    std::optional<std::string> openThunarWindow(const std::string& folder);
+    std::string activeWindowTitle();
+    std::string metadata(const std::string& folder, const std::string& key);
+    // Saves a screenshot of the whole screen, or of one window, to the file.
+    bool screenshot(const std::string& file, const std::string& window = "root");
+    // The number of pixels that differ between two screenshots.
+    long differingPixels(const std::string& a, const std::string& b);
+    std::string iconFile() const { return path(".config/xfce4/desktop/icons.screen.latest.rc"); }
+
+    std::vector<pid_t> pids_;
+
+private:
+    void startBus();
+    void startDisplay();
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace quorvel::integration

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libplist-dev libplist-utils shared-mime-info
   xvfb xdotool x11-utils libx11-dev libxcb1-dev tmux dbus python3 python3-dbus
   python3-gi libglib2.0-bin
+  qt6-translations-l10n lxqt-panel dunst imagemagick
 )
 
 missing=()

@@ -63,6 +63,9 @@ OSStatus X11HotKeys::installEventHandler(EventTargetRef target, EventHandlerProc
 
 OSStatus X11HotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyID,
                                          EventTargetRef target, std::uint32_t, EventHotKeyRef* outHotKey) {
+    // Without Control, Option, Shift or Command the grab would be the plain
+    // key, typed in no other application any more.
+    if ((modifiers & (cmdKey | shiftKey | optionKey | controlKey)) == 0) return kNoModifier;
     if (!QCoreApplication::instance() || !onX11()) return kNoX11;
     xcb_connection_t* c = connection();
     Display* d = display();

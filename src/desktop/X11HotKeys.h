@@ -19,6 +19,7 @@ namespace quorvel {
 class X11HotKeys final : public HotKeyService, public QAbstractNativeEventFilter {
 public:
     static constexpr OSStatus kUnknownReference = HotKeyHandlers::kUnknownReference;
+    static constexpr OSStatus kNoModifier = -50;        // a bare key would be taken from every application
     static constexpr OSStatus kNoX11 = -9851;           // not running on X11
     static constexpr OSStatus kUnknownKey = -9852;      // no keysym, or not on this keyboard
     static constexpr OSStatus kHotKeyTaken = -9878;     // another client grabbed the combination

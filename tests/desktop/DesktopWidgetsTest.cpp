@@ -2,7 +2,9 @@
 // host, alerts, open panels, and the hot key's refusal without X11.
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QMessageBox>
@@ -197,7 +199,7 @@ TEST_F(DesktopOpenPanels, TheModelessPanelChoosesDirectoriesAndCompletesOnceAfte
         OpenPanelResult expected;
     };
     const Case cases[] = {
-        {true, {kModalResponseOK, scripts().toStdString()}},
+        {true, {kModalResponseOK, QDir(folder_.path()).absolutePath().toStdString()}},
         {false, {kModalResponseCancel, std::nullopt}},
     };
     for (const Case& c : cases) {
@@ -210,12 +212,22 @@ TEST_F(DesktopOpenPanels, TheModelessPanelChoosesDirectoriesAndCompletesOnceAfte
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
         EXPECT_EQ(dialog->windowTitle(), "Choose the scripts folder");
+        const auto* message = dialog->findChild<QLabel*>("panelMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->text(), "Choose the scripts folder");
+        const auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        EXPECT_FALSE(name->text().isEmpty()) << "the folder is not shown as chosen";
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Grant");
-        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder_.path()).canonicalPath());
+        // It shows the folder it opens on selected, inside its parent.
+        QDir parent(folder_.path());
+        parent.cdUp();
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), parent.canonicalPath());
+        EXPECT_EQ(dialog->selectedFiles(), QStringList{QDir(folder_.path()).absolutePath()});
         EXPECT_TRUE(results.empty());
         if (c.accept) {
-            dialog->selectFile(scripts());
-            static_cast<QDialog*>(dialog)->accept();  // as the Grant button does
+            static_cast<QDialog*>(dialog)->accept();  // as the Grant button does, with the folder preselected
         } else {
             dialog->reject();
         }

@@ -7,6 +7,7 @@
 #include "console/TerminalInput.h"
 #include "linux/XdgPaths.h"
 #include "platform/MainQueue.h"
+#include "platform/DisplayText.h"
 
 namespace quorvel {
 namespace {
@@ -26,11 +27,11 @@ int ConsoleDialogs::runAlert(const AlertDescription& alert) {
     const int fallback = kAlertFirstButtonReturn + (count > 0 ? count - 1 : 0);
     auto show = [&alert] {
         printLine("");
-        printLine((alert.style == kAlertStyleWarning ? "\u26A0 " : "\u2139 ") + alert.messageText);
-        if (!alert.informativeText.empty()) printLine("  " + alert.informativeText);
+        printLine((alert.style == kAlertStyleWarning ? "\u26A0 " : "\u2139 ") + displayText(alert.messageText));
+        if (!alert.informativeText.empty()) printLine("  " + displayText(alert.informativeText));
         std::string buttons;
         for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-            buttons += "  [" + std::to_string(i + 1) + "] " + alert.buttons[i];
+            buttons += "  [" + std::to_string(i + 1) + "] " + displayText(alert.buttons[i]);
         }
         printLine(buttons);
         printLine(alert.buttons.size() > 1 ? "Choose a button by its number:" : "Press Enter:");
@@ -78,8 +79,8 @@ ConsoleDialogs::Choice ConsoleDialogs::interpretPath(const OpenPanelDescription&
 
 void ConsoleDialogs::showPanel(const OpenPanelDescription& panel) const {
     printLine("");
-    printLine("\U0001F4C2 " + panel.message);
-    if (panel.directory) printLine("  Starting folder: " + *panel.directory);
+    printLine("\U0001F4C2 " + displayText(panel.message));
+    if (panel.directory) printLine("  Starting folder: " + displayText(*panel.directory));
     printLine(std::string("  Type the path of a ") + (panel.canChooseDirectories ? "folder" : "file") +
               " and press Enter to " + (panel.prompt.empty() ? "open" : panel.prompt) +
               " (\".\" is the starting folder; an empty line cancels):");
@@ -90,7 +91,7 @@ std::optional<OpenPanelResult> ConsoleDialogs::panelAnswer(const OpenPanelDescri
     if (line.empty() || line == "\x1b") return OpenPanelResult{kModalResponseCancel, std::nullopt};
     const Choice choice = interpretPath(panel, line, xdg::homeDirectory());
     if (!choice.path) {
-        printLine("  " + choice.problem + " Try again, or press Enter to cancel:");
+        printLine("  " + displayText(choice.problem) + " Try again, or press Enter to cancel:");
         return std::nullopt;
     }
     return OpenPanelResult{kModalResponseOK, choice.path};

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "console/TerminalInput.h"
+#include "platform/DisplayText.h"
 
 namespace quorvel {
 namespace {
@@ -61,7 +62,7 @@ std::vector<std::string> ConsoleMenu::render(const Menu& menu, std::size_t depth
             line = "  - ";
         }
         line += item.state == kControlStateOn ? "\u2713 " : "  ";
-        line += item.title;
+        line += displayText(item.title);
         if (item.submenu) line += "  \u25B8";
         if (const std::string keys = keyEquivalentText(item); !keys.empty()) line += "   " + keys;
         lines.push_back(line);

@@ -28,7 +28,7 @@ public:
     void center() override {}
     ViewId addLabel(const LabelDescription& label) override;
     ViewId addButton(const ButtonDescription& button) override;
-    void activateConstraints(const std::vector<LayoutConstraint>&) override {}
+    void activateConstraints(const std::vector<LayoutConstraint>& constraints) override;
     void setStringValue(ViewId view, const std::string& text) override;
     void close() override;
     void makeKeyAndOrderFront() override;
@@ -42,8 +42,8 @@ private:
     void handle(const std::string& line);
     void show() const;
     // The key that clicks each button: its title's first letter when no other
-    // button shares it, else its number.
-    std::map<std::string, ViewId> buttonKeys() const;
+    // button shares it, else its number; in the order the window places them.
+    std::vector<std::pair<std::string, ViewId>> buttonKeys() const;
 
     TerminalInput& input_;
     WindowResponder& responder_;
@@ -51,6 +51,7 @@ private:
     std::vector<ViewId> order_;
     std::map<ViewId, std::string> labels_;
     std::map<ViewId, ButtonDescription> buttons_;
+    std::vector<LayoutConstraint> constraints_;
     std::optional<int> handlerId_;
     bool closed_ = false;
     ViewId nextView_ = 1;

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -39,6 +42,38 @@ QIcon textIcon(const QString& text) {
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
+    return QIcon(pixmap);
+}
+
+// A template image takes its colour from the text around it. The panel's own
+// colours are not ours to know, so the shape is drawn in the text colour with
+// a rim in the window colour: seen on dark panels and on light ones.
+QIcon templateIcon(const QImage& image) {
+    constexpr int kSize = 64;
+    constexpr int kRim = 3;
+    const QPalette palette = QGuiApplication::palette();
+    const QImage shape =
+        image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(kSize - 2 * kRim, kSize - 2 * kRim, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const auto tinted = [&shape](const QColor& colour) {
+        QImage out = shape;
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(out.rect(), colour);
+        return out;
+    };
+    const QImage ink = tinted(palette.color(QPalette::WindowText));
+    const QImage rim = tinted(palette.color(QPalette::Window));
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const QPoint origin((kSize - shape.width()) / 2, (kSize - shape.height()) / 2);
+    for (int dx = -kRim; dx <= kRim; ++dx) {
+        for (int dy = -kRim; dy <= kRim; ++dy) {
+            if (dx * dx + dy * dy <= kRim * kRim) painter.drawImage(origin + QPoint(dx, dy), rim);
+        }
+    }
+    painter.drawImage(origin, ink);
     return QIcon(pixmap);
 }
 
@@ -108,8 +143,9 @@ void TrayStatusItem::shutdown() {
     menuView_.reset();
 }
 
-void TrayStatusItem::setButtonImage(const std::string& imageName, bool) {
+void TrayStatusItem::setButtonImage(const std::string& imageName, bool isTemplate) {
     imageName_ = imageName;
+    isTemplate_ = isTemplate;
     updateIcon();
 }
 
@@ -129,7 +165,7 @@ void TrayStatusItem::updateIcon() {
     if (!tray_) return;
     const QString file = QString::fromStdString(resourceFolder_ + "/" + imageName_ + ".png");
     if (!imageName_.empty() && QFile::exists(file)) {
-        tray_->setIcon(QIcon(file));
+        tray_->setIcon(isTemplate_ ? templateIcon(QImage(file)) : QIcon(file));
     } else {
         tray_->setIcon(textIcon(QString::fromStdString(title_.empty() ? "\u229E" : title_)));
     }

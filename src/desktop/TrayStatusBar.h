@@ -51,6 +51,7 @@ private:
     std::unique_ptr<QMenu> menuView_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::string imageName_;
+    bool isTemplate_ = false;
     std::string title_;
     std::function<void()> action_;
     std::uint64_t eventMask_ = kEventMaskLeftMouseDown;

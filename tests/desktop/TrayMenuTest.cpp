@@ -1,8 +1,15 @@
-// The status menu as QActions on Qt's offscreen platform.
+// The status item on Qt's offscreen platform: its menu as QActions, its icon.
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
+#include <QPalette>
+#include <QTemporaryDir>
+
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -174,6 +181,43 @@ TEST(TrayMenu, TitlesShowAmpersandsAndControlCharactersAsThemselves) {
     EXPECT_EQ(actions[0]->text(), "Tom && Jerry");
     EXPECT_EQ(actions[1]->text(), "line\\nfeed\\x1B[2J");
     EXPECT_EQ(actions[2]->text(), "R&&D");
+}
+
+// The colours an icon shows at 64 by 64 pixels, opaque pixels only.
+std::set<QRgb> coloursOf(const QIcon& icon) {
+    const QImage image = icon.pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 255) colours.insert(image.pixel(x, y) | 0xFF000000u);
+        }
+    }
+    return colours;
+}
+
+TEST(TrayIcon, ATemplateImageIsDrawnInTheTextColourWithARimInTheWindowColour) {
+    QTemporaryDir resources;
+    QImage black(16, 16, QImage::Format_ARGB32);
+    black.fill(Qt::transparent);
+    for (int i = 4; i < 12; ++i) {
+        for (int j = 4; j < 12; ++j) black.setPixel(i, j, qRgb(0, 0, 0));
+    }
+    ASSERT_TRUE(black.save(resources.filePath("Icon.png")));
+    const QPalette palette = QGuiApplication::palette();
+    const QRgb text = palette.color(QPalette::WindowText).rgb();
+    const QRgb window = palette.color(QPalette::Window).rgb();
+    ASSERT_NE(text, window);
+
+    TrayStatusBar bar(resources.path().toStdString());
+    auto item = std::dynamic_pointer_cast<TrayStatusItem>(bar.statusItemWithLength(kVariableStatusItemLength));
+    item->setButtonImage("Icon", true);
+    const auto templated = coloursOf(item->trayIcon()->icon());
+    EXPECT_TRUE(templated.count(text));
+    EXPECT_TRUE(templated.count(window)) << "no rim: the icon vanishes on a panel of the text's colour";
+
+    item->setButtonImage("Icon", false);
+    EXPECT_FALSE(coloursOf(item->trayIcon()->icon()).count(window));
+    item->shutdown();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "console/TerminalInput.h"
 #include "platform/Menu.h"
 #include "settings/HotKeyText.h"
+#include "console/ConsoleTexts.h"
 #include "platform/ButtonOrder.h"
 #include "platform/DisplayText.h"
 
@@ -27,8 +28,9 @@ std::optional<std::uint64_t> modifierFlag(const std::string& name) {
 
 }  // namespace
 
-ConsoleHostWindow::ConsoleHostWindow(TerminalInput& input, WindowResponder& responder)
-    : input_(input), responder_(responder) {}
+ConsoleHostWindow::ConsoleHostWindow(TerminalInput& input, WindowResponder& responder,
+                                     std::shared_ptr<const ConsoleTexts> texts)
+    : input_(input), responder_(responder), texts_(std::move(texts)) {}
 
 ConsoleHostWindow::~ConsoleHostWindow() {
     if (handlerId_) input_.pop(*handlerId_);
@@ -122,7 +124,7 @@ void ConsoleHostWindow::show() const {
     std::string line = "\u2502";
     for (const auto& [key, id] : buttonKeys()) line += "  [" + key + "] " + displayText(buttons_.at(id).title);
     printLine(line);
-    printLine("\u2514\u2500 Type a combination such as cmd+shift+k, a button's key, or x to close:");
+    printLine("\u2514\u2500 " + (*texts_)("console.window.prompt"));
 }
 
 void ConsoleHostWindow::makeKeyAndOrderFront() {
@@ -178,7 +180,7 @@ void ConsoleHostWindow::handle(const std::string& line) {
     }
     const auto event = parseCombination(line);
     if (!event) {
-        printLine("  Not a key combination: " + line);
+        printLine("  " + (*texts_)("console.window.not_combination", {displayText(line)}));
         return;
     }
     // As a keyboard does it: the modifiers go down, the key is pressed, all is let go.
@@ -190,7 +192,7 @@ void ConsoleHostWindow::handle(const std::string& line) {
 }
 
 std::shared_ptr<HostWindow> ConsoleWindowHost::createWindow(const WindowDescription&, WindowResponder& responder) {
-    return std::make_shared<ConsoleHostWindow>(input_, responder);
+    return std::make_shared<ConsoleHostWindow>(input_, responder, texts_);
 }
 
 }  // namespace quorvel

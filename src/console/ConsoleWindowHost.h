@@ -17,9 +17,11 @@ class TerminalInput;
 // which reaches the responder as the modifiers going down and the key being
 // pressed, or a button's key, or Enter and Escape for the buttons whose key
 // equivalents they are, or "x" for the title bar's close button.
+class ConsoleTexts;
+
 class ConsoleHostWindow final : public HostWindow, public std::enable_shared_from_this<ConsoleHostWindow> {
 public:
-    ConsoleHostWindow(TerminalInput& input, WindowResponder& responder);
+    ConsoleHostWindow(TerminalInput& input, WindowResponder& responder, std::shared_ptr<const ConsoleTexts> texts);
     ~ConsoleHostWindow() override;
 
     bool hasContentView() const override { return true; }
@@ -47,6 +49,7 @@ private:
 
     TerminalInput& input_;
     WindowResponder& responder_;
+    std::shared_ptr<const ConsoleTexts> texts_;
     std::string title_;
     std::vector<ViewId> order_;
     std::map<ViewId, std::string> labels_;
@@ -59,12 +62,14 @@ private:
 
 class ConsoleWindowHost final : public WindowHost {
 public:
-    explicit ConsoleWindowHost(TerminalInput& input) : input_(input) {}
+    ConsoleWindowHost(TerminalInput& input, std::shared_ptr<const ConsoleTexts> texts)
+        : input_(input), texts_(std::move(texts)) {}
     std::shared_ptr<HostWindow> createWindow(const WindowDescription& description,
                                              WindowResponder& responder) override;
 
 private:
     TerminalInput& input_;
+    std::shared_ptr<const ConsoleTexts> texts_;
 };
 
 }  // namespace quorvel

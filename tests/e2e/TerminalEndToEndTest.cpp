@@ -82,11 +82,13 @@ protected:
         return run(arguments);
     }
 
-    void start(const std::string& dataHome = "") {
+    void start(const std::string& dataHome = "", const std::string& locale = "C.UTF-8",
+               const std::string& language = "") {
         ASSERT_EQ(tmux({"new-session", "-d", "-s", "q", "-x", "200", "-y", "80", "env", "HOME=" + home(),
                         "XDG_CONFIG_HOME=" + path(".config"),
                         "XDG_DATA_HOME=" + (dataHome.empty() ? path(".local/share") : dataHome),
-                        "XDG_STATE_HOME=" + path(".local/state"), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                        "XDG_STATE_HOME=" + path(".local/state"), "LANG=" + locale, "LC_ALL=" + locale,
+                        "LANGUAGE=" + language,
                         QUORVEL_BINARY, "--terminal"})
                       .status,
                   0);
@@ -240,6 +242,15 @@ TEST_F(TerminalEndToEnd, ControlCharactersInPathsShowEscapedAndTheRecorderListsB
     EXPECT_LT(reset, cancel) << *recorder;
     EXPECT_LT(cancel, save) << *recorder;
     EXPECT_EQ(recorder->substr(reset, save - reset).find('\n'), std::string::npos) << "one line: " << *recorder;
+}
+
+TEST_F(TerminalEndToEnd, TheTerminalsOwnTextsFollowLanguageAsGettextDoes) {
+    start("", "en_US.UTF-8", "fr:en");
+    ASSERT_TRUE(waitFor("Entr\u00E9e : menu"));
+    type("");
+    const auto menu = waitFor("Choisissez un num\u00E9ro (q ferme) :");
+    ASSERT_TRUE(menu);
+    EXPECT_NE(menu->find("Quitter Quorvel"), std::string::npos) << *menu;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "desktop/DesktopDialogs.h"
 #include "desktop/DesktopWindowHost.h"
+#include "desktop/QtTranslations.h"
 #include "desktop/X11HotKeys.h"
 #include "platform/Menu.h"
 
@@ -248,6 +249,19 @@ TEST_F(DesktopOpenPanels, TheModalPanelAnswersTheChosenFolder) {
     const OpenPanelResult result = dialogs_.runOpenPanel(panel_);
     EXPECT_EQ(result.response, kModalResponseOK);
     EXPECT_EQ(result.path, scripts().toStdString());
+}
+
+TEST(DesktopTranslations, QtsOwnDialogTextsFollowOurLanguageWhileInstalled) {
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    ASSERT_EQ(lookIn(), "Look in:");
+    {
+        QtTranslations english("en");
+        EXPECT_FALSE(english.loaded());
+        QtTranslations french("fr");
+        ASSERT_TRUE(french.loaded()) << "Qt's translations (qt6-translations-l10n) are missing";
+        EXPECT_NE(lookIn(), "Look in:");
+    }
+    EXPECT_EQ(lookIn(), "Look in:");
 }
 
 OSStatus countPress(EventHandlerCallRef, EventRef, void* presses) {

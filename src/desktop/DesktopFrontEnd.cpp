@@ -1,6 +1,7 @@
 #include "desktop/DesktopFrontEnd.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 #include "desktop/DesktopApplication.h"
@@ -11,6 +12,8 @@
 #include "desktop/TrayStatusBar.h"
 #include "desktop/X11HotKeys.h"
 #include "linux/StringsLocalizer.h"
+#include "platform/Localizer.h"
+#include "platform/Log.h"
 #include "platform/SystemServices.h"
 
 namespace quorvel {
@@ -50,6 +53,14 @@ void DesktopFrontEnd::fill(Platform& platform) const {
     platform.notifications = notifications_;
     platform.hotKeys = hotKeys_;
     platform.windows = windows_;
+    // Under Wayland no program may take a key from the others: say so once.
+    hotKeys_->onUnavailable = [notifications = notifications_, localizer = platform.localizer, log = platform.log] {
+        if (log) log->log("Global hot key unavailable: the session is not X11 (platform " +
+                          QGuiApplication::platformName().toStdString() + ")");
+        if (!localizer) return;
+        notifications->add(NotificationRequest{"hotkey-unavailable", localizer->localizedString("desktop.hotkey_unavailable"),
+                                               localizer->localizedString("desktop.hotkey_unavailable_detail")});
+    };
     if (platform.system) platform.system = std::make_shared<DesktopSystemServices>(platform.system);
 }
 

@@ -66,7 +66,13 @@ OSStatus X11HotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t mo
     // Without Control, Option, Shift or Command the grab would be the plain
     // key, typed in no other application any more.
     if ((modifiers & (cmdKey | shiftKey | optionKey | controlKey)) == 0) return kNoModifier;
-    if (!QCoreApplication::instance() || !onX11()) return kNoX11;
+    if (!QCoreApplication::instance() || !onX11()) {
+        if (!toldUnavailable_ && QCoreApplication::instance() && onUnavailable) {
+            toldUnavailable_ = true;
+            onUnavailable();
+        }
+        return kNoX11;
+    }
     xcb_connection_t* c = connection();
     Display* d = display();
     if (!c || !d) return kNoX11;

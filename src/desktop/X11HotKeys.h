@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -40,6 +41,10 @@ public:
     // still exists; the service may outlive it inside the program's controller.
     void shutdown();
 
+    // Called once, the first time a hot key cannot be registered because the
+    // session is not X11 (a Wayland session): the user should hear why once.
+    std::function<void()> onUnavailable;
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -53,6 +58,7 @@ private:
     HotKeyHandlers handlers_;
     std::map<EventHotKeyRef, HotKey> hotKeys_;
     bool filtering_ = false;
+    bool toldUnavailable_ = false;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // queued deliveries die with it
 };
 

@@ -56,12 +56,14 @@ const std::set<std::string> kAllKeys = {
     "console.panel.retry", "console.panel.starting_folder", "console.panel.type_file", "console.panel.type_folder",
     "console.status.hotkey", "console.status.menu", "console.status.quit", "console.window.not_combination",
     "console.window.prompt",
+    // The desktop front end's own texts.
+    "desktop.hotkey_unavailable", "desktop.hotkey_unavailable_detail",
 };
 
 // Every key literal in the core's sources.
 std::set<std::string> keysUsedByTheCode() {
     const std::regex keyLiteral(
-        "\"((?:menu|notify|sort|timer_mode|interval|install|setup|hotkey|about|folder|console)\\.[a-z_]+)\"");
+        "\"((?:menu|notify|sort|timer_mode|interval|install|setup|hotkey|about|folder|console|desktop)\\.[a-z_]+)\"");
     std::set<std::string> keys;
     const std::filesystem::path sources = std::filesystem::path(QUORVEL_SOURCE_DIR) / "src";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {

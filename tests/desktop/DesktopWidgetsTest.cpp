@@ -272,6 +272,8 @@ OSStatus countPress(EventHandlerCallRef, EventRef, void* presses) {
 TEST(DesktopHotKeys, WithoutX11HandlersInstallButRegistrationFailsAndABareKeyIsAlwaysRefused) {
     ASSERT_NE(QGuiApplication::platformName(), "xcb");
     X11HotKeys hotKeys;
+    int unavailable = 0;
+    hotKeys.onUnavailable = [&unavailable] { ++unavailable; };
     int presses = 0;
     EventHandlerRef handler = 0;
     EXPECT_EQ(hotKeys.installEventHandler(hotKeys.applicationEventTarget(), countPress,
@@ -281,6 +283,9 @@ TEST(DesktopHotKeys, WithoutX11HandlersInstallButRegistrationFailsAndABareKeyIsA
     EXPECT_NE(hotKeys.registerEventHotKey(5, cmdKey | optionKey, {1, 1}, hotKeys.applicationEventTarget(), 0, &hotKey),
               noErr);
     EXPECT_NE(hotKeys.unregisterEventHotKey(hotKey), noErr);
+    EXPECT_EQ(hotKeys.registerEventHotKey(5, cmdKey, {1, 2}, hotKeys.applicationEventTarget(), 0, &hotKey),
+              X11HotKeys::kNoX11);
+    EXPECT_EQ(unavailable, 1) << "the user hears once that the hot key cannot work here";
     // A combination without one of the four modifiers is refused before anything else.
     for (const std::uint32_t bare : {0u, 0x0400u, 0x4000u}) {
         EXPECT_EQ(hotKeys.registerEventHotKey(5, bare, {1, 1}, hotKeys.applicationEventTarget(), 0, &hotKey),

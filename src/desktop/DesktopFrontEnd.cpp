@@ -55,7 +55,7 @@ void DesktopFrontEnd::fill(Platform& platform) const {
     platform.windows = windows_;
     // Under Wayland no program may take a key from the others: say so once.
     hotKeys_->onUnavailable = [notifications = notifications_, localizer = platform.localizer, log = platform.log] {
-        if (log) log->log("Global hot key unavailable: the session is not X11 (platform " +
+        if (log) log->log("Global hot key unavailable: this is a Wayland session (Qt platform " +
                           QGuiApplication::platformName().toStdString() + ")");
         if (!localizer) return;
         notifications->add(NotificationRequest{"hotkey-unavailable", localizer->localizedString("desktop.hotkey_unavailable"),

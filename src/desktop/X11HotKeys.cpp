@@ -67,10 +67,7 @@ OSStatus X11HotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t mo
     // key, typed in no other application any more.
     if ((modifiers & (cmdKey | shiftKey | optionKey | controlKey)) == 0) return kNoModifier;
     if (!QCoreApplication::instance() || !onX11()) {
-        if (!toldUnavailable_ && QCoreApplication::instance() && onUnavailable) {
-            toldUnavailable_ = true;
-            onUnavailable();
-        }
+        if (QCoreApplication::instance()) tellUnavailable();
         return kNoX11;
     }
     xcb_connection_t* c = connection();
@@ -102,10 +99,17 @@ OSStatus X11HotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t mo
         QCoreApplication::instance()->installNativeEventFilter(this);
         filtering_ = true;
     }
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) tellUnavailable();
     const EventHotKeyRef reference = handlers_.newReference();
     hotKeys_[reference] = hotKey;
     if (outHotKey) *outHotKey = reference;
     return noErr;
+}
+
+void X11HotKeys::tellUnavailable() {
+    if (toldUnavailable_ || !onUnavailable) return;
+    toldUnavailable_ = true;
+    onUnavailable();
 }
 
 OSStatus X11HotKeys::unregisterEventHotKey(EventHotKeyRef hotKey) {

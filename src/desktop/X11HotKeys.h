@@ -41,13 +41,17 @@ public:
     // still exists; the service may outlive it inside the program's controller.
     void shutdown();
 
-    // Called once, the first time a hot key cannot be registered because the
-    // session is not X11 (a Wayland session): the user should hear why once.
+    // Called once, the first time a hot key cannot be global: registration
+    // failed because the platform is not X11, or the X server is XWayland
+    // inside a Wayland session, where a grab sees only the keys typed into
+    // X11 programs. The user should hear why, once.
     std::function<void()> onUnavailable;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void tellUnavailable();
+
     struct HotKey {
         std::uint8_t x11KeyCode;
         std::uint16_t x11Modifiers;

@@ -5,6 +5,7 @@
 
 #include "DesktopSession.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quorvel::integration {
@@ -110,6 +111,22 @@ TEST_F(DesktopEndToEnd, AligningTheDesktopWalksTheSetupDialogueInWindowsAndSends
     ASSERT_TRUE(notified) << readFile(path(".local/state/quorvel/quorvel.log"));
     EXPECT_EQ(*notified, "Quorvel - Desktop\t\u2705 Aligned by Name\n");
     EXPECT_TRUE(std::filesystem::exists(path(".local/share/quorvel/Application Scripts")));
+}
+
+TEST_F(DesktopEndToEnd, InAWaylandSessionTheUserIsToldOnceThatTheHotKeyIsNotGlobal) {
+    // XWayland: an X server, but keys typed into Wayland programs never reach it.
+    ::setenv("WAYLAND_DISPLAY", "wayland-quorvel-test", 1);
+    startProgram();
+    ASSERT_TRUE(trayItem()) << readFile(path("quorvel.out"));
+    const auto notified = poll<std::string>([&]() -> std::optional<std::string> {
+        const std::string text = readFile(path("notifications.txt"));
+        if (text.empty()) return std::nullopt;
+        return text;
+    });
+    ASSERT_TRUE(notified) << readFile(path(".local/state/quorvel/quorvel.log"));
+    EXPECT_EQ(notified->rfind("Global hot key unavailable\t", 0), 0u) << *notified;
+    EXPECT_EQ(std::count(notified->begin(), notified->end(), '\n'), 1) << *notified;
+    EXPECT_NE(readFile(path(".local/state/quorvel/quorvel.log")).find("Global hot key unavailable"), std::string::npos);
 }
 
 }  // namespace

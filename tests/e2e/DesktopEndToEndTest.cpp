@@ -92,16 +92,8 @@ TEST_F(DesktopEndToEnd, AligningTheDesktopWalksTheSetupDialogueInWindowsAndSends
     startProgram();
     const auto item = trayItem();
     ASSERT_TRUE(item) << readFile(path("quorvel.out"));
-    const auto alignDesktop = entryLabelled(openMenu(*item), "\U0001F5A5 Align Desktop");
-    ASSERT_TRUE(alignDesktop);
-    click(*item, alignDesktop->id);
-
-    // No scripts folder yet: an alert whose default button is Continue, then
-    // the folder dialog, which opens on the scripts folder; Return takes it.
-    ASSERT_TRUE(focusedWindowShows("Allow Quorvel to Drive Finder")) << readFile(path("quorvel.out"));
-    ASSERT_EQ(run({"xdotool", "key", "Return"}).status, 0);
-    ASSERT_TRUE(focusedWindowShows("Application Scripts")) << readFile(path("quorvel.out"));
-    ASSERT_EQ(run({"xdotool", "key", "Return"}).status, 0);
+    alignDesktopThroughSetup(*item);
+    if (HasFatalFailure()) return;
 
     const auto notified = poll<std::string>([&]() -> std::optional<std::string> {
         const std::string text = readFile(path("notifications.txt"));

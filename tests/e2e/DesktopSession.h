@@ -226,6 +226,19 @@ protected:
         ASSERT_EQ(clicked.status, 0) << clicked.out;
     }
 
+    // Chooses Align Desktop in the tray menu of a first run: the setup alert
+    // (its default button is Continue), then the folder dialog, which opens
+    // with the scripts folder chosen; Return takes each.
+    void alignDesktopThroughSetup(const std::string& item) {
+        const auto alignDesktop = entryLabelled(openMenu(item), "\U0001F5A5 Align Desktop");
+        ASSERT_TRUE(alignDesktop);
+        click(item, alignDesktop->id);
+        ASSERT_TRUE(focusedWindowShows("Allow Quorvel to Drive Finder")) << readFile(path("quorvel.out"));
+        ASSERT_EQ(run({"xdotool", "key", "Return"}).status, 0);
+        ASSERT_TRUE(focusedWindowShows("Application Scripts")) << readFile(path("quorvel.out"));
+        ASSERT_EQ(run({"xdotool", "key", "Return"}).status, 0);
+    }
+
     // Waits until the window with the keyboard focus has a title holding the text.
     bool focusedWindowShows(const std::string& text) {
         return poll<bool>([&]() -> std::optional<bool> {

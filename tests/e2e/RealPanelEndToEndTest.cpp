@@ -102,13 +102,8 @@ TEST_F(LxqtPanelEndToEnd, TheRightClickMenuShowsEveryTimeAndNotificationsArriveW
 
     // A notification reaches dunst with the program's name and icon.
     const auto item = trayItem();
-    const auto alignDesktop = entryLabelled(openMenu(*item), "\U0001F5A5 Align Desktop");
-    ASSERT_TRUE(alignDesktop);
-    click(*item, alignDesktop->id);
-    ASSERT_TRUE(focusedWindowShows("Allow Quorvel to Drive Finder")) << readFile(path("quorvel.out"));
-    ASSERT_EQ(run({"xdotool", "key", "Return"}).status, 0);
-    ASSERT_TRUE(focusedWindowShows("Application Scripts")) << readFile(path("quorvel.out"));
-    ASSERT_EQ(run({"xdotool", "key", "Return"}).status, 0);
+    alignDesktopThroughSetup(*item);
+    if (HasFatalFailure()) return;
     const auto history = poll<std::string>([&]() -> std::optional<std::string> {
         // The history holds what is no longer on screen.
         run({"dunstctl", "close-all"});

@@ -12,6 +12,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream
   libglib2.0-dev libxcb-ewmh-dev libxcb-xtest0-dev
   thunar xfdesktop4 xfconf gvfs openbox imagemagick
+  qt6-translations-l10n lxqt-panel dunst
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #include "console/TerminalInput.h"
 #include "xdg/XdgPaths.h"
 #include "platform/MainQueue.h"
+#include "console/ConsoleTexts.h"
+#include "platform/DisplayText.h"
 
 namespace quorvel {
 namespace {
@@ -18,22 +20,23 @@ std::string withoutTrailingSlashes(std::string path) {
 
 }  // namespace
 
-ConsoleDialogs::ConsoleDialogs(TerminalInput& input, std::shared_ptr<MainQueue> mainQueue)
-    : input_(input), mainQueue_(std::move(mainQueue)) {}
+ConsoleDialogs::ConsoleDialogs(TerminalInput& input, std::shared_ptr<MainQueue> mainQueue,
+                               std::shared_ptr<const ConsoleTexts> texts)
+    : input_(input), mainQueue_(std::move(mainQueue)), texts_(std::move(texts)) {}
 
 int ConsoleDialogs::runAlert(const AlertDescription& alert) {
     const int count = static_cast<int>(alert.buttons.size());
     const int fallback = kAlertFirstButtonReturn + (count > 0 ? count - 1 : 0);
-    auto show = [&alert] {
+    auto show = [&alert, this] {
         printLine("");
-        printLine((alert.style == kAlertStyleWarning ? "\u26A0 " : "\u2139 ") + alert.messageText);
-        if (!alert.informativeText.empty()) printLine("  " + alert.informativeText);
+        printLine((alert.style == kAlertStyleWarning ? "\u26A0 " : "\u2139 ") + displayText(alert.messageText));
+        if (!alert.informativeText.empty()) printLine("  " + displayText(alert.informativeText));
         std::string buttons;
         for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-            buttons += "  [" + std::to_string(i + 1) + "] " + alert.buttons[i];
+            buttons += "  [" + std::to_string(i + 1) + "] " + displayText(alert.buttons[i]);
         }
         printLine(buttons);
-        printLine(alert.buttons.size() > 1 ? "Choose a button by its number:" : "Press Enter:");
+        printLine((*texts_)(alert.buttons.size() > 1 ? "console.alert.choose" : "console.alert.press_enter"));
     };
 
     std::optional<int> answer;
@@ -55,7 +58,7 @@ int ConsoleDialogs::runAlert(const AlertDescription& alert) {
 }
 
 ConsoleDialogs::Choice ConsoleDialogs::interpretPath(const OpenPanelDescription& panel, const std::string& typed,
-                                                     const std::string& home) {
+                                                     const std::string& home, const ConsoleTexts& texts) {
     const std::string start = panel.directory.value_or(home);
     std::string path;
     if (typed == "~") {
@@ -69,28 +72,28 @@ ConsoleDialogs::Choice ConsoleDialogs::interpretPath(const OpenPanelDescription&
     }
     path = withoutTrailingSlashes(std::filesystem::path(path).lexically_normal().string());
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {std::nullopt, "There is nothing at " + path + "."};
+    if (::stat(path.c_str(), &info) != 0) return {std::nullopt, texts("console.panel.nothing_at", {path})};
     const bool folder = S_ISDIR(info.st_mode);
-    if (folder && !panel.canChooseDirectories) return {std::nullopt, path + " is a folder; choose a file."};
-    if (!folder && !panel.canChooseFiles) return {std::nullopt, path + " is not a folder; choose a folder."};
+    if (folder && !panel.canChooseDirectories) return {std::nullopt, texts("console.panel.is_folder", {path})};
+    if (!folder && !panel.canChooseFiles) return {std::nullopt, texts("console.panel.not_folder", {path})};
     return {path, {}};
 }
 
 void ConsoleDialogs::showPanel(const OpenPanelDescription& panel) const {
     printLine("");
-    printLine("\U0001F4C2 " + panel.message);
-    if (panel.directory) printLine("  Starting folder: " + *panel.directory);
-    printLine(std::string("  Type the path of a ") + (panel.canChooseDirectories ? "folder" : "file") +
-              " and press Enter to " + (panel.prompt.empty() ? "open" : panel.prompt) +
-              " (\".\" is the starting folder; an empty line cancels):");
+    printLine("\U0001F4C2 " + displayText(panel.message));
+    if (panel.directory) printLine("  " + (*texts_)("console.panel.starting_folder", {displayText(*panel.directory)}));
+    const std::string prompt = panel.prompt.empty() ? (*texts_)("console.panel.open") : displayText(panel.prompt);
+    printLine("  " + (*texts_)(panel.canChooseDirectories ? "console.panel.type_folder" : "console.panel.type_file",
+                               {prompt}));
 }
 
 std::optional<OpenPanelResult> ConsoleDialogs::panelAnswer(const OpenPanelDescription& panel,
-                                                           const std::string& line) {
+                                                           const std::string& line) const {
     if (line.empty() || line == "\x1b") return OpenPanelResult{kModalResponseCancel, std::nullopt};
-    const Choice choice = interpretPath(panel, line, xdg::homeDirectory());
+    const Choice choice = interpretPath(panel, line, xdg::homeDirectory(), *texts_);
     if (!choice.path) {
-        printLine("  " + choice.problem + " Try again, or press Enter to cancel:");
+        printLine("  " + (*texts_)("console.panel.retry", {displayText(choice.problem)}));
         return std::nullopt;
     }
     return OpenPanelResult{kModalResponseOK, choice.path};

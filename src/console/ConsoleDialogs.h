@@ -18,9 +18,12 @@ class TerminalInput;
 // folder and takes a typed path ("." is the starting folder, "~/" the home,
 // a relative path counts from the starting folder); an empty line cancels.
 // The typed text is only ever used as a path.
+class ConsoleTexts;
+
 class ConsoleDialogs final : public Dialogs {
 public:
-    ConsoleDialogs(TerminalInput& input, std::shared_ptr<MainQueue> mainQueue);
+    ConsoleDialogs(TerminalInput& input, std::shared_ptr<MainQueue> mainQueue,
+                   std::shared_ptr<const ConsoleTexts> texts);
 
     int runAlert(const AlertDescription& alert) override;
     OpenPanelResult runOpenPanel(const OpenPanelDescription& panel) override;
@@ -33,15 +36,16 @@ public:
         std::string problem;
     };
     static Choice interpretPath(const OpenPanelDescription& panel, const std::string& typed,
-                                const std::string& home);
+                                const std::string& home, const ConsoleTexts& texts);
 
 private:
     void showPanel(const OpenPanelDescription& panel) const;
     // Handles one line of a panel; answers the result once there is one.
-    static std::optional<OpenPanelResult> panelAnswer(const OpenPanelDescription& panel, const std::string& line);
+    std::optional<OpenPanelResult> panelAnswer(const OpenPanelDescription& panel, const std::string& line) const;
 
     TerminalInput& input_;
     std::shared_ptr<MainQueue> mainQueue_;
+    std::shared_ptr<const ConsoleTexts> texts_;
 };
 
 }  // namespace quorvel

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "console/TerminalInput.h"
+#include "console/ConsoleTexts.h"
+#include "platform/DisplayText.h"
 
 namespace quorvel {
 
@@ -15,7 +17,8 @@ std::optional<std::size_t> ConsoleMenu::parseItemNumber(const std::string& text)
     return static_cast<std::size_t>(std::stoul(text));
 }
 
-ConsoleMenu::ConsoleMenu(TerminalInput& input) : input_(input) {}
+ConsoleMenu::ConsoleMenu(TerminalInput& input, std::shared_ptr<const ConsoleTexts> texts)
+    : input_(input), texts_(std::move(texts)) {}
 
 ConsoleMenu::~ConsoleMenu() {
     if (handlerId_) input_.pop(*handlerId_);
@@ -41,9 +44,8 @@ std::string ConsoleMenu::keyEquivalentText(const MenuItem& item) {
     return text + key;
 }
 
-std::vector<std::string> ConsoleMenu::render(const Menu& menu, std::size_t depth) {
+std::vector<std::string> ConsoleMenu::render(const Menu& menu) {
     std::vector<std::string> lines;
-    lines.push_back(depth == 0 ? "\u2500\u2500 Quorvel menu \u2500\u2500" : "\u2500\u2500 submenu \u2500\u2500");
     int number = 0;
     for (const MenuItem& item : menu.items) {
         if (item.isSeparator) {
@@ -58,12 +60,11 @@ std::vector<std::string> ConsoleMenu::render(const Menu& menu, std::size_t depth
             line = "  - ";
         }
         line += item.state == kControlStateOn ? "\u2713 " : "  ";
-        line += item.title;
+        line += displayText(item.title);
         if (item.submenu) line += "  \u25B8";
         if (const std::string keys = keyEquivalentText(item); !keys.empty()) line += "   " + keys;
         lines.push_back(line);
     }
-    lines.push_back(depth == 0 ? "Choose a number (q closes):" : "Choose a number (b back, q closes):");
     return lines;
 }
 
@@ -77,7 +78,10 @@ void ConsoleMenu::open(std::shared_ptr<const Menu> menu) {
 
 void ConsoleMenu::show() const {
     if (levels_.empty()) return;
-    for (const std::string& line : render(*levels_.back(), levels_.size() - 1)) printLine(line);
+    const bool top = levels_.size() == 1;
+    printLine("\u2500\u2500 " + (*texts_)(top ? "console.menu.title" : "console.menu.submenu") + " \u2500\u2500");
+    for (const std::string& line : render(*levels_.back())) printLine(line);
+    printLine((*texts_)(top ? "console.menu.choose" : "console.menu.choose_in_submenu"));
 }
 
 void ConsoleMenu::close() {
@@ -120,7 +124,7 @@ void ConsoleMenu::handle(const std::string& line) {
         if (const auto target = chosen.target.lock()) target->performAction(chosen);
         return;
     }
-    if (!line.empty()) printLine("No item " + line + " here.");
+    if (!line.empty()) printLine((*texts_)("console.menu.no_item", {displayText(line)}));
     show();
 }
 

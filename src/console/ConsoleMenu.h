@@ -16,9 +16,11 @@ class TerminalInput;
 // item (entering its submenu, or closing the menu and sending the item's
 // action to its target); "b" goes back up, "q" or Escape closes. The menu is
 // kept for as long as it is shown, whatever its owner does with it meanwhile.
+class ConsoleTexts;
+
 class ConsoleMenu {
 public:
-    explicit ConsoleMenu(TerminalInput& input);
+    ConsoleMenu(TerminalInput& input, std::shared_ptr<const ConsoleTexts> texts);
     ~ConsoleMenu();
 
     void open(std::shared_ptr<const Menu> menu);
@@ -27,8 +29,8 @@ public:
     // Whether choosing the item does anything: a submenu, or an action that
     // has a receiver (or, when the menu does not enable items itself, is enabled).
     static bool isSelectable(const Menu& menu, const MenuItem& item);
-    // The lines that show the menu; `depth` 0 is the status menu itself.
-    static std::vector<std::string> render(const Menu& menu, std::size_t depth);
+    // The lines that show the menu's items.
+    static std::vector<std::string> render(const Menu& menu);
     // The item number a typed line names (up to four digits), or nothing.
     static std::optional<std::size_t> parseItemNumber(const std::string& text);
     // "⌥⌘G" for an item's key equivalent, or empty.
@@ -40,6 +42,7 @@ private:
     void close();
 
     TerminalInput& input_;
+    std::shared_ptr<const ConsoleTexts> texts_;
     std::vector<std::shared_ptr<const Menu>> levels_;
     std::optional<int> handlerId_;
 };

@@ -1,6 +1,7 @@
 #include "console/ConsoleNotifications.h"
 
 #include "console/TerminalInput.h"
+#include "platform/DisplayText.h"
 
 namespace quorvel {
 
@@ -10,7 +11,7 @@ void ConsoleNotifications::requestAuthorization(
 }
 
 void ConsoleNotifications::add(const NotificationRequest& request) {
-    printLine("\U0001F514 " + request.title + ": " + request.body);
+    printLine("\U0001F514 " + displayText(request.title) + ": " + displayText(request.body));
 }
 
 }  // namespace quorvel

@@ -1,10 +1,14 @@
 #include "console/ConsoleWindowHost.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "console/TerminalInput.h"
 #include "platform/Menu.h"
 #include "settings/HotKeyText.h"
+#include "console/ConsoleTexts.h"
+#include "platform/ButtonOrder.h"
+#include "platform/DisplayText.h"
 
 namespace quorvel {
 namespace {
@@ -24,8 +28,9 @@ std::optional<std::uint64_t> modifierFlag(const std::string& name) {
 
 }  // namespace
 
-ConsoleHostWindow::ConsoleHostWindow(TerminalInput& input, WindowResponder& responder)
-    : input_(input), responder_(responder) {}
+ConsoleHostWindow::ConsoleHostWindow(TerminalInput& input, WindowResponder& responder,
+                                     std::shared_ptr<const ConsoleTexts> texts)
+    : input_(input), responder_(responder), texts_(std::move(texts)) {}
 
 ConsoleHostWindow::~ConsoleHostWindow() {
     if (handlerId_) input_.pop(*handlerId_);
@@ -51,7 +56,7 @@ void ConsoleHostWindow::setStringValue(ViewId view, const std::string& text) {
     } else if (buttons_.count(view)) {
         buttons_[view].title = text;
     }
-    if (handlerId_) printLine("  \u2192 " + text);
+    if (handlerId_) printLine("  \u2192 " + displayText(text));
 }
 
 std::optional<KeyEvent> ConsoleHostWindow::parseCombination(const std::string& text) {
@@ -81,35 +86,45 @@ std::optional<KeyEvent> ConsoleHostWindow::parseCombination(const std::string& t
     return event;
 }
 
-std::map<std::string, ViewId> ConsoleHostWindow::buttonKeys() const {
+void ConsoleHostWindow::activateConstraints(const std::vector<LayoutConstraint>& constraints) {
+    constraints_.insert(constraints_.end(), constraints.begin(), constraints.end());
+}
+
+std::vector<std::pair<std::string, ViewId>> ConsoleHostWindow::buttonKeys() const {
     std::map<std::string, int> uses;
     for (const auto& [id, button] : buttons_) {
         if (!button.title.empty()) ++uses[lowered(button.title.substr(0, 1))];
     }
-    std::map<std::string, ViewId> keys;
-    int number = 0;
+    std::vector<ViewId> added;
     for (const ViewId id : order_) {
-        const auto found = buttons_.find(id);
-        if (found == buttons_.end()) continue;
-        ++number;
-        const std::string letter = found->second.title.empty() ? "" : lowered(found->second.title.substr(0, 1));
+        if (buttons_.count(id)) added.push_back(id);
+    }
+    const ButtonRow row = buttonRow(added, constraints_);
+    std::vector<ViewId> placed = row.leading;
+    placed.insert(placed.end(), row.trailing.begin(), row.trailing.end());
+    std::vector<std::pair<std::string, ViewId>> keys;
+    for (const ViewId id : placed) {
+        // Numbers stay those of the order the buttons were added in.
+        const auto number = std::find(added.begin(), added.end(), id) - added.begin() + 1;
+        const std::string& title = buttons_.at(id).title;
+        const std::string letter = title.empty() ? "" : lowered(title.substr(0, 1));
         const bool usable = letter.size() == 1 && std::isalpha(static_cast<unsigned char>(letter[0])) &&
                             letter != "x" && uses[letter] == 1;
-        keys[usable ? letter : std::to_string(number)] = id;
+        keys.emplace_back(usable ? letter : std::to_string(number), id);
     }
     return keys;
 }
 
 void ConsoleHostWindow::show() const {
     printLine("");
-    printLine("\u250C\u2500 " + title_);
+    printLine("\u250C\u2500 " + displayText(title_));
     for (const ViewId id : order_) {
-        if (const auto label = labels_.find(id); label != labels_.end()) printLine("\u2502 " + label->second);
+        if (const auto label = labels_.find(id); label != labels_.end()) printLine("\u2502 " + displayText(label->second));
     }
     std::string line = "\u2502";
-    for (const auto& [key, id] : buttonKeys()) line += "  [" + key + "] " + buttons_.at(id).title;
+    for (const auto& [key, id] : buttonKeys()) line += "  [" + key + "] " + displayText(buttons_.at(id).title);
     printLine(line);
-    printLine("\u2514\u2500 Type a combination such as cmd+shift+k, a button's key, or x to close:");
+    printLine("\u2514\u2500 " + (*texts_)("console.window.prompt"));
 }
 
 void ConsoleHostWindow::makeKeyAndOrderFront() {
@@ -157,14 +172,15 @@ void ConsoleHostWindow::handle(const std::string& line) {
         return;
     }
     const auto keys = buttonKeys();
-    if (const auto found = keys.find(lowered(line)); found != keys.end()) {
+    const auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& key) { return key.first == lowered(line); });
+    if (found != keys.end()) {
         const std::string action = buttons_.at(found->second).action;
         responder_.performButtonAction(action);
         return;
     }
     const auto event = parseCombination(line);
     if (!event) {
-        printLine("  Not a key combination: " + line);
+        printLine("  " + (*texts_)("console.window.not_combination", {displayText(line)}));
         return;
     }
     // As a keyboard does it: the modifiers go down, the key is pressed, all is let go.
@@ -176,7 +192,7 @@ void ConsoleHostWindow::handle(const std::string& line) {
 }
 
 std::shared_ptr<HostWindow> ConsoleWindowHost::createWindow(const WindowDescription&, WindowResponder& responder) {
-    return std::make_shared<ConsoleHostWindow>(input_, responder);
+    return std::make_shared<ConsoleHostWindow>(input_, responder, texts_);
 }
 
 }  // namespace quorvel

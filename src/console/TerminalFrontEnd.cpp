@@ -8,20 +8,22 @@
 #include "console/ConsoleMenu.h"
 #include "console/ConsoleNotifications.h"
 #include "console/ConsoleStatusBar.h"
+#include "console/ConsoleTexts.h"
 #include "console/ConsoleWindowHost.h"
 #include "console/TerminalInput.h"
 
 namespace quorvel {
 
 TerminalFrontEnd::TerminalFrontEnd(std::shared_ptr<MainQueue> mainQueue)
-    : input_(std::make_unique<TerminalInput>(STDIN_FILENO)),
-      menuView_(std::make_unique<ConsoleMenu>(*input_)),
+    : texts_(std::make_shared<ConsoleTexts>()),
+      input_(std::make_unique<TerminalInput>(STDIN_FILENO)),
+      menuView_(std::make_unique<ConsoleMenu>(*input_, texts_)),
       application_(std::make_shared<ConsoleApplication>()),
       statusBar_(std::make_shared<ConsoleStatusBar>(*menuView_)),
-      dialogs_(std::make_shared<ConsoleDialogs>(*input_, std::move(mainQueue))),
+      dialogs_(std::make_shared<ConsoleDialogs>(*input_, std::move(mainQueue), texts_)),
       notifications_(std::make_shared<ConsoleNotifications>()),
       hotKeys_(std::make_shared<ConsoleHotKeys>()),
-      windows_(std::make_shared<ConsoleWindowHost>(*input_)) {
+      windows_(std::make_shared<ConsoleWindowHost>(*input_, texts_)) {
     input_->push({[this](const std::string& line) { handleHomeLine(line); }, [this] { showStatusLine(); }});
     // Without a keyboard nobody can use the menu: end as Quit would.
     input_->onEnd = [this] { application_->terminate(); };
@@ -31,6 +33,7 @@ TerminalFrontEnd::TerminalFrontEnd(std::shared_ptr<MainQueue> mainQueue)
 TerminalFrontEnd::~TerminalFrontEnd() = default;
 
 void TerminalFrontEnd::fill(Platform& platform) const {
+    texts_->setLocalizer(platform.localizer);
     platform.application = application_;
     platform.statusBar = statusBar_;
     platform.dialogs = dialogs_;
@@ -42,9 +45,10 @@ void TerminalFrontEnd::fill(Platform& platform) const {
 void TerminalFrontEnd::showStatusLine() const {
     const auto item = statusBar_->item();
     if (!item) return;
-    std::string line = "[" + item->buttonText() + " " + item->toolTip() + "]  Enter: menu";
-    if (const auto shortcut = hotKeys_->registeredShortcut()) line += " \u00B7 k: hot key " + *shortcut;
-    line += " \u00B7 Ctrl-C: quit";
+    const ConsoleTexts& text = *texts_;
+    std::string line = "[" + item->buttonText() + " " + item->toolTip() + "]  " + text("console.status.menu");
+    if (const auto shortcut = hotKeys_->registeredShortcut()) line += " \u00B7 " + text("console.status.hotkey", {*shortcut});
+    line += " \u00B7 " + text("console.status.quit");
     printLine(line);
 }
 
@@ -55,11 +59,10 @@ void TerminalFrontEnd::handleHomeLine(const std::string& line) {
         return;
     }
     if (line == "k" || line == "K") {
-        if (!hotKeys_->pressRegistered()) printLine("No hot key is registered.");
+        if (!hotKeys_->pressRegistered()) printLine((*texts_)("console.home.no_hotkey"));
         return;
     }
-    printLine("Press Enter for the menu" + std::string(hotKeys_->registeredShortcut() ? ", k for the hot key" : "") +
-              ", Ctrl-C to quit.");
+    printLine((*texts_)(hotKeys_->registeredShortcut() ? "console.home.help_with_hotkey" : "console.home.help"));
 }
 
 }  // namespace quorvel

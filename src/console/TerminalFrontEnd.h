@@ -13,6 +13,7 @@ class ConsoleHotKeys;
 class ConsoleMenu;
 class ConsoleNotifications;
 class ConsoleStatusBar;
+class ConsoleTexts;
 class ConsoleWindowHost;
 class TerminalInput;
 
@@ -35,6 +36,7 @@ private:
     void handleHomeLine(const std::string& line);
     void showStatusLine() const;
 
+    std::shared_ptr<ConsoleTexts> texts_;
     std::unique_ptr<TerminalInput> input_;
     std::unique_ptr<ConsoleMenu> menuView_;
     std::shared_ptr<ConsoleApplication> application_;

@@ -1,6 +1,8 @@
 #include "desktop/DesktopDialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,15 +16,29 @@ QFileDialog* makePanel(const OpenPanelDescription& panel) {
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowTitle(QString::fromStdString(panel.message));
     if (!panel.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
-    if (panel.directory) dialog->setDirectory(QString::fromStdString(*panel.directory));
     if (panel.canChooseDirectories && !panel.canChooseFiles) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
+        if (panel.directory) {
+            // The folder the panel opens on is the one chosen until the user picks another.
+            const QDir folder(QString::fromStdString(*panel.directory));
+            dialog->setDirectory(folder);
+            dialog->selectFile(folder.absolutePath());
+        }
     } else {
+        if (panel.directory) dialog->setDirectory(QString::fromStdString(*panel.directory));
         dialog->setFileMode(panel.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     dialog->setOption(QFileDialog::ReadOnly, !panel.canCreateDirectories);
     if (panel.showsHiddenFiles) dialog->setFilter(dialog->filter() | QDir::Hidden);
+    // The message is the panel's instructions: in the dialog itself, since a
+    // window title is not seen without a window manager.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()); grid && !panel.message.empty()) {
+        auto* instructions = new QLabel(QString::fromStdString(panel.message), dialog);
+        instructions->setObjectName("panelMessage");
+        instructions->setWordWrap(true);
+        grid->addWidget(instructions, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return dialog;
 }
 

@@ -11,6 +11,7 @@ class DesktopApplication;
 class DesktopDialogs;
 class DesktopNotifications;
 class DesktopWindowHost;
+class QtTranslations;
 class TrayStatusBar;
 class X11HotKeys;
 
@@ -41,6 +42,7 @@ private:
     std::shared_ptr<DesktopNotifications> notifications_;
     std::shared_ptr<X11HotKeys> hotKeys_;
     std::shared_ptr<DesktopWindowHost> windows_;
+    std::unique_ptr<QtTranslations> translations_;
 };
 
 }  // namespace quorvel

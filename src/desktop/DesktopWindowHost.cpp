@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/KeyCodes.h"
+#include "platform/ButtonOrder.h"
 #include "platform/Menu.h"
 
 namespace quorvel {
@@ -72,7 +73,12 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
         }
     }
     const auto code = keyCodeForQtKey(key);
-    if (!code) return;
+    if (!code) {
+        // A key the recorder cannot name (Home, the keypad, F13, a letter
+        // outside the US layout) is refused out loud, not ignored.
+        window_.beep();
+        return;
+    }
     post([event = KeyEvent{*code, flags}](WindowResponder& r) { r.keyDown(event); });
 }
 
@@ -91,14 +97,19 @@ void HostWidget::closeEvent(QCloseEvent* event) {
     post([](WindowResponder& r) { r.closeButtonClicked(); });
 }
 
-DesktopHostWindow::DesktopHostWindow(const WindowDescription& description, WindowResponder& responder)
-    : widget_(std::make_unique<HostWidget>(*this, responder)) {
-    widget_->resize(static_cast<int>(description.width), static_cast<int>(description.height));
+DesktopHostWindow::DesktopHostWindow(const WindowDescription& description, WindowResponder& responder,
+                                     std::function<void()> beep)
+    : widget_(std::make_unique<HostWidget>(*this, responder)), beep_(std::move(beep)) {
+    // The window has the size it was made with: no resizing, and a title bar
+    // with the close button alone, as its style asks.
+    widget_->setFixedSize(static_cast<int>(description.width), static_cast<int>(description.height));
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (description.styleMask & kWindowStyleMaskClosable) flags |= Qt::WindowCloseButtonHint;
+    widget_->setWindowFlags(flags);
     widget_->move(static_cast<int>(description.x), static_cast<int>(description.y));
     auto* outer = new QVBoxLayout(widget_.get());
     auto* labels = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     outer->addLayout(labels);
     outer->addStretch();
     outer->addLayout(buttons);
@@ -113,6 +124,7 @@ void DesktopHostWindow::shutdown() {
     widget_->closeForGood();
     labels_.clear();
     buttons_.clear();
+    buttonOrder_.clear();
     widget_.reset();
 }
 
@@ -154,14 +166,29 @@ ViewId DesktopHostWindow::addButton(const ButtonDescription& button) {
     QObject::connect(view, &QPushButton::clicked, widget_.get(), [this, action] {
         widget_->post([action](WindowResponder& r) { r.performButtonAction(action); });
     });
-    buttonsBox_->addWidget(view);
     const ViewId id = nextView_++;
     buttons_[id] = {view, button};
+    buttonOrder_.push_back(id);
+    layOutButtons();
     return id;
 }
 
 void DesktopHostWindow::activateConstraints(const std::vector<LayoutConstraint>& constraints) {
     constraints_.insert(constraints_.end(), constraints.begin(), constraints.end());
+    layOutButtons();
+}
+
+void DesktopHostWindow::layOutButtons() {
+    if (!widget_) return;
+    while (QLayoutItem* item = buttonsBox_->takeAt(0)) delete item;  // the buttons themselves stay
+    const ButtonRow row = buttonRow(buttonOrder_, constraints_);
+    for (const ViewId id : row.leading) buttonsBox_->addWidget(buttons_.at(id).first);
+    buttonsBox_->addStretch();
+    for (const ViewId id : row.trailing) buttonsBox_->addWidget(buttons_.at(id).first);
+}
+
+void DesktopHostWindow::beep() const {
+    if (beep_) beep_();
 }
 
 void DesktopHostWindow::setStringValue(ViewId view, const std::string& text) {
@@ -194,7 +221,7 @@ void DesktopHostWindow::makeKeyAndOrderFront() {
 
 std::shared_ptr<HostWindow> DesktopWindowHost::createWindow(const WindowDescription& description,
                                                            WindowResponder& responder) {
-    auto window = std::make_shared<DesktopHostWindow>(description, responder);
+    auto window = std::make_shared<DesktopHostWindow>(description, responder, beep_);
     std::erase_if(windows_, [](const auto& weak) { return weak.expired(); });
     windows_.push_back(window);
     return window;

@@ -38,12 +38,14 @@ private:
     bool closing_ = false;
 };
 
-// A window of the recorder's kind: labels stacked above a row of buttons.
-// Labels and buttons appear in the order they were added; the layout
-// constraints are kept but Qt's layouts place the controls.
+// A window of the recorder's kind, of a fixed size: labels stacked above a
+// row of buttons. Labels appear in the order they were added; the buttons
+// where the layout constraints hold them (left, or right in a chain), the
+// rest in the order they were added.
 class DesktopHostWindow final : public HostWindow {
 public:
-    DesktopHostWindow(const WindowDescription& description, WindowResponder& responder);
+    DesktopHostWindow(const WindowDescription& description, WindowResponder& responder,
+                      std::function<void()> beep);
     ~DesktopHostWindow() override;
 
     bool hasContentView() const override { return true; }
@@ -64,24 +66,32 @@ public:
     const std::vector<LayoutConstraint>& constraints() const { return constraints_; }
     // The action of the button whose key equivalent is this text, if any.
     std::optional<std::string> actionForKeyEquivalent(const std::string& key) const;
+    void beep() const;
 
 private:
+    void layOutButtons();
+
     std::unique_ptr<HostWidget> widget_;
     QBoxLayout* labelsBox_ = nullptr;
     QBoxLayout* buttonsBox_ = nullptr;
     std::map<ViewId, QLabel*> labels_;
     std::map<ViewId, std::pair<QPushButton*, ButtonDescription>> buttons_;
+    std::vector<ViewId> buttonOrder_;
     std::vector<LayoutConstraint> constraints_;
+    std::function<void()> beep_;
     ViewId nextView_ = 1;
 };
 
 class DesktopWindowHost final : public WindowHost {
 public:
+    // The beep refuses a key that cannot be recorded.
+    explicit DesktopWindowHost(std::function<void()> beep) : beep_(std::move(beep)) {}
     std::shared_ptr<HostWindow> createWindow(const WindowDescription& description,
                                              WindowResponder& responder) override;
     void shutdown();
 
 private:
+    std::function<void()> beep_;
     std::vector<std::weak_ptr<DesktopHostWindow>> windows_;
 };
 

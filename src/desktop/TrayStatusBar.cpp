@@ -5,11 +5,15 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 
+#include "platform/DisplayText.h"
 #include "platform/Menu.h"
 
 namespace quorvel {
@@ -41,10 +45,75 @@ QIcon textIcon(const QString& text) {
     return QIcon(pixmap);
 }
 
-// Empties the menu, submenus included: they are children that clear() keeps.
-void clearMenu(QMenu& menu) {
-    for (QMenu* child : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
-    menu.clear();
+// A template image takes its colour from the text around it. The panel's own
+// colours are not ours to know, so the shape is drawn in the text colour with
+// a rim in the window colour: seen on dark panels and on light ones.
+QIcon templateIcon(const QImage& image) {
+    constexpr int kSize = 64;
+    constexpr int kRim = 3;
+    const QPalette palette = QGuiApplication::palette();
+    const QImage shape =
+        image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(kSize - 2 * kRim, kSize - 2 * kRim, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const auto tinted = [&shape](const QColor& colour) {
+        QImage out = shape;
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(out.rect(), colour);
+        return out;
+    };
+    const QImage ink = tinted(palette.color(QPalette::WindowText));
+    const QImage rim = tinted(palette.color(QPalette::Window));
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const QPoint origin((kSize - shape.width()) / 2, (kSize - shape.height()) / 2);
+    for (int dx = -kRim; dx <= kRim; ++dx) {
+        for (int dy = -kRim; dy <= kRim; ++dy) {
+            if (dx * dx + dy * dy <= kRim * kRim) painter.drawImage(origin + QPoint(dx, dy), rim);
+        }
+    }
+    painter.drawImage(origin, ink);
+    return QIcon(pixmap);
+}
+
+constexpr const char* kBindingName = "quorvel-item-binding";
+
+// A title as the toolkit shows it: control characters visible, and "&" kept
+// as itself instead of marking a mnemonic.
+QString menuTitle(const std::string& title) {
+    return QString::fromStdString(displayText(title)).replace('&', "&&");
+}
+
+enum class ActionKind { separator, submenu, item };
+
+ActionKind kindOf(const MenuItem& item) {
+    if (item.isSeparator) return ActionKind::separator;
+    return item.submenu ? ActionKind::submenu : ActionKind::item;
+}
+
+ActionKind kindOf(const QAction& action) {
+    if (action.isSeparator()) return ActionKind::separator;
+    return action.menu() ? ActionKind::submenu : ActionKind::item;
+}
+
+// Removes an action for good; a submenu's action belongs to its menu.
+void removeAction(QMenu& menu, QAction* action) {
+    menu.removeAction(action);
+    if (QMenu* submenu = action->menu()) {
+        delete submenu;
+    } else {
+        delete action;
+    }
+}
+
+QAction* appendAction(QMenu& menu, const MenuItem& item) {
+    switch (kindOf(item)) {
+        case ActionKind::separator: return menu.addSeparator();
+        case ActionKind::submenu: return menu.addMenu(QString())->menuAction();
+        case ActionKind::item: return menu.addAction(QString());
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -74,8 +143,9 @@ void TrayStatusItem::shutdown() {
     menuView_.reset();
 }
 
-void TrayStatusItem::setButtonImage(const std::string& imageName, bool) {
+void TrayStatusItem::setButtonImage(const std::string& imageName, bool isTemplate) {
     imageName_ = imageName;
+    isTemplate_ = isTemplate;
     updateIcon();
 }
 
@@ -95,7 +165,7 @@ void TrayStatusItem::updateIcon() {
     if (!tray_) return;
     const QString file = QString::fromStdString(resourceFolder_ + "/" + imageName_ + ".png");
     if (!imageName_.empty() && QFile::exists(file)) {
-        tray_->setIcon(QIcon(file));
+        tray_->setIcon(isTemplate_ ? templateIcon(QImage(file)) : QIcon(file));
     } else {
         tray_->setIcon(textIcon(QString::fromStdString(title_.empty() ? "\u229E" : title_)));
     }
@@ -104,7 +174,6 @@ void TrayStatusItem::updateIcon() {
 void TrayStatusItem::aboutToShow() {
     // The click reaches the button's action, which builds, attaches and clicks the menu.
     showing_ = true;
-    clearMenu(*menuView_);
     if (menu_) {
         render(*menu_, *menuView_);
     } else if (action_) {
@@ -116,7 +185,6 @@ void TrayStatusItem::aboutToShow() {
 
 void TrayStatusItem::performClick() {
     if (menu_ && menuView_) {
-        clearMenu(*menuView_);
         render(*menu_, *menuView_);
         if (!showing_) menuView_->popup(QCursor::pos());
         return;
@@ -128,34 +196,52 @@ void TrayStatusItem::performClick() {
 }
 
 void TrayStatusItem::render(const Menu& menu, QMenu& into) {
-    for (const MenuItem& item : menu.items) {
-        if (item.isSeparator) {
-            into.addSeparator();
-            continue;
-        }
-        const QString title = QString::fromStdString(item.title);
-        if (item.submenu) {
-            QMenu* submenu = into.addMenu(title);
-            render(*item.submenu, *submenu);
-            continue;
-        }
-        QAction* action = into.addAction(title);
-        if (item.state == kControlStateOn) {
-            action->setCheckable(true);
-            action->setChecked(true);
-        } else if (item.state != kControlStateOff) {
-            action->setCheckable(true);
-        }
-        action->setShortcut(shortcutFor(item));
-        // With auto-enabling, an item is enabled when something answers its action.
-        const bool enabled = menu.autoenablesItems ? (!item.action.empty() && !item.target.expired()) : item.enabled;
-        action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, &into, [item] {
-            QTimer::singleShot(0, [item] {
-                if (const auto target = item.target.lock()) target->performAction(item);
-            });
-        });
+    // Actions are kept and updated where the model has an item of the same
+    // kind at the same place; only the rest is added or removed. Menu hosts
+    // over D-Bus keep asking for the item ids they saw, so ids must outlive
+    // an opening of the menu.
+    QList<QAction*> actions = into.actions();
+    qsizetype kept = 0;
+    while (kept < actions.size() && kept < static_cast<qsizetype>(menu.items.size()) &&
+           kindOf(*actions[kept]) == kindOf(menu.items[static_cast<std::size_t>(kept)])) {
+        ++kept;
     }
+    for (qsizetype i = kept; i < actions.size(); ++i) removeAction(into, actions[i]);
+    actions.resize(kept);
+    for (std::size_t i = static_cast<std::size_t>(kept); i < menu.items.size(); ++i) {
+        actions.push_back(appendAction(into, menu.items[i]));
+    }
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        update(menu, menu.items[i], *actions[static_cast<qsizetype>(i)]);
+    }
+}
+
+void TrayStatusItem::update(const Menu& menu, const MenuItem& item, QAction& action) {
+    if (item.isSeparator) return;
+    const QString title = menuTitle(item.title);
+    if (action.text() != title) action.setText(title);
+    if (item.submenu) {
+        render(*item.submenu, *action.menu());
+        return;
+    }
+    const bool checkable = item.state != kControlStateOff;
+    if (action.isCheckable() != checkable) action.setCheckable(checkable);
+    if (action.isChecked() != (item.state == kControlStateOn)) action.setChecked(item.state == kControlStateOn);
+    const QKeySequence shortcut = shortcutFor(item);
+    if (action.shortcut() != shortcut) action.setShortcut(shortcut);
+    // With auto-enabling, an item is enabled when something answers its action.
+    const bool enabled = menu.autoenablesItems ? (!item.action.empty() && !item.target.expired()) : item.enabled;
+    if (action.isEnabled() != enabled) action.setEnabled(enabled);
+    // The item chosen is the one shown now: the previous opening's binding
+    // goes, and its connection with it.
+    delete action.findChild<QObject*>(kBindingName, Qt::FindDirectChildrenOnly);
+    auto* binding = new QObject(&action);
+    binding->setObjectName(kBindingName);
+    QObject::connect(&action, &QAction::triggered, binding, [item] {
+        QTimer::singleShot(0, [item] {
+            if (const auto target = item.target.lock()) target->performAction(item);
+        });
+    });
 }
 
 void TrayStatusBar::shutdown() {

@@ -38,9 +38,12 @@ public:
     // Renders a menu model into a QMenu: titles, check marks for state on,
     // separators, submenus, key equivalents and enabling. Choosing an item
     // hands it to its target on a later turn of the loop, after the menu closed.
+    // The QMenu's actions are updated in place, so rendering the same menu
+    // again leaves every action (and its D-Bus menu id) where it was.
     static void render(const Menu& menu, QMenu& into);
 
 private:
+    static void update(const Menu& menu, const MenuItem& item, QAction& action);
     void aboutToShow();
     void updateIcon();
 
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<QMenu> menuView_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::string imageName_;
+    bool isTemplate_ = false;
     std::string title_;
     std::function<void()> action_;
     std::uint64_t eventMask_ = kEventMaskLeftMouseDown;

@@ -63,7 +63,13 @@ OSStatus X11HotKeys::installEventHandler(EventTargetRef target, EventHandlerProc
 
 OSStatus X11HotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyID,
                                          EventTargetRef target, std::uint32_t, EventHotKeyRef* outHotKey) {
-    if (!QCoreApplication::instance() || !onX11()) return kNoX11;
+    // Without Control, Option, Shift or Command the grab would be the plain
+    // key, typed in no other application any more.
+    if ((modifiers & (cmdKey | shiftKey | optionKey | controlKey)) == 0) return kNoModifier;
+    if (!QCoreApplication::instance() || !onX11()) {
+        if (QCoreApplication::instance()) tellUnavailable();
+        return kNoX11;
+    }
     xcb_connection_t* c = connection();
     Display* d = display();
     if (!c || !d) return kNoX11;
@@ -93,10 +99,17 @@ OSStatus X11HotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t mo
         QCoreApplication::instance()->installNativeEventFilter(this);
         filtering_ = true;
     }
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) tellUnavailable();
     const EventHotKeyRef reference = handlers_.newReference();
     hotKeys_[reference] = hotKey;
     if (outHotKey) *outHotKey = reference;
     return noErr;
+}
+
+void X11HotKeys::tellUnavailable() {
+    if (toldUnavailable_ || !onUnavailable) return;
+    toldUnavailable_ = true;
+    onUnavailable();
 }
 
 OSStatus X11HotKeys::unregisterEventHotKey(EventHotKeyRef hotKey) {

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,7 @@ namespace quorvel {
 class X11HotKeys final : public HotKeyService, public QAbstractNativeEventFilter {
 public:
     static constexpr OSStatus kUnknownReference = HotKeyHandlers::kUnknownReference;
+    static constexpr OSStatus kNoModifier = -50;        // a bare key would be taken from every application
     static constexpr OSStatus kNoX11 = -9851;           // not running on X11
     static constexpr OSStatus kUnknownKey = -9852;      // no keysym, or not on this keyboard
     static constexpr OSStatus kHotKeyTaken = -9878;     // another client grabbed the combination
@@ -39,9 +41,17 @@ public:
     // still exists; the service may outlive it inside the program's controller.
     void shutdown();
 
+    // Called once, the first time a hot key cannot be global: registration
+    // failed because the platform is not X11, or the X server is XWayland
+    // inside a Wayland session, where a grab sees only the keys typed into
+    // X11 programs. The user should hear why, once.
+    std::function<void()> onUnavailable;
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void tellUnavailable();
+
     struct HotKey {
         std::uint8_t x11KeyCode;
         std::uint16_t x11Modifiers;
@@ -52,6 +62,7 @@ private:
     HotKeyHandlers handlers_;
     std::map<EventHotKeyRef, HotKey> hotKeys_;
     bool filtering_ = false;
+    bool toldUnavailable_ = false;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // queued deliveries die with it
 };
 

@@ -121,13 +121,18 @@ void HotKeyRecorderWindow::keyDown(const KeyEvent& event) {
     // Any key is taken, also one the key table cannot name.
     recordedKeyCode_ = event.keyCode;
     recordedModifiers_ = mask;
+    heldModifiers_ = mask;
     updateKeyLabel();
 }
 
 void HotKeyRecorderWindow::flagsChanged(const KeyEvent& event) {
     const std::uint32_t mask = carbonModifierMask(event.modifierFlags);
-    // Letting go of every modifier keeps what was recorded.
-    if (mask == 0) return;
+    const bool pressedAnother = (mask & ~heldModifiers_) != 0;
+    heldModifiers_ = mask;
+    // Letting go of modifiers, one by one or all at once, keeps what was
+    // recorded: X11 reports each release on its own. Pressing one more starts
+    // a new combination.
+    if (!pressedAnother) return;
     recordedModifiers_ = mask;
     recordedKeyCode_ = 0;
     updateKeyLabel();

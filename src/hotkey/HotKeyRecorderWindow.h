@@ -59,6 +59,7 @@ private:
     Settings& settings_;
     std::uint32_t recordedKeyCode_ = 0;  // 0: no key recorded
     std::uint32_t recordedModifiers_ = 0;
+    std::uint32_t heldModifiers_ = 0;  // as the last key or flags event had them
     std::optional<ViewId> keyLabel_;
     std::optional<ViewId> instructionLabel_;
     std::optional<ViewId> saveButton_;

@@ -1,5 +1,7 @@
 #include "linux/StringsLocalizer.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,13 +35,30 @@ StringsLocalizer::StringsLocalizer(const std::string& resourceFolder, const std:
 }
 
 std::string StringsLocalizer::languageFromEnvironment() {
+    std::string locale;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (value == nullptr || value[0] == '\0') continue;
-        const std::string text(value);
-        return text.rfind("fr", 0) == 0 ? "fr" : "en";
+        locale = value;
+        break;
     }
-    return "en";
+    // As gettext does: LANGUAGE, a list such as "de:fr:en", comes first
+    // unless the locale is C; a list naming no language we have means the
+    // untranslated texts, English.
+    const bool plainC = locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0;
+    const char* language = std::getenv("LANGUAGE");
+    if (!plainC && language != nullptr && language[0] != '\0') {
+        std::string list(language);
+        for (std::size_t start = 0; start <= list.size();) {
+            const std::size_t end = std::min(list.find(':', start), list.size());
+            const std::string entry = list.substr(start, end - start);
+            if (entry.rfind("fr", 0) == 0) return "fr";
+            if (entry.rfind("en", 0) == 0) return "en";
+            start = end + 1;
+        }
+        return "en";
+    }
+    return locale.rfind("fr", 0) == 0 ? "fr" : "en";
 }
 
 std::string StringsLocalizer::localizedString(const std::string& key) const {

@@ -17,8 +17,9 @@ class StringsLocalizer final : public Localizer {
 public:
     StringsLocalizer(const std::string& resourceFolder, const std::string& language, Log& log);
 
-    // "fr" when the first of LC_ALL, LC_MESSAGES, LANG that is set and not
-    // empty names French; "en" otherwise.
+    // "fr" or "en": the first of them in LANGUAGE's list, as gettext reads
+    // it (ignored under the C locale); else "fr" when the first of LC_ALL,
+    // LC_MESSAGES, LANG that is set and not empty names French.
     static std::string languageFromEnvironment();
 
     std::string localizedString(const std::string& key) const override;

@@ -22,6 +22,11 @@ const std::map<std::string, std::vector<Kind>> kFormats = {
     {"interval.seconds", {integer}},    {"interval.minutes", {integer}},
     {"notify.aligned_by", {text}},      {"notify.error", {text}},
     {"install.error_wrong_folder", {text}}, {"notify.folder_name_not_utf8", {text}},
+    {"console.menu.no_item", {text}},   {"console.panel.starting_folder", {text}},
+    {"console.panel.type_folder", {text}}, {"console.panel.type_file", {text}},
+    {"console.panel.retry", {text}},    {"console.panel.nothing_at", {text}},
+    {"console.panel.is_folder", {text}}, {"console.panel.not_folder", {text}},
+    {"console.window.not_combination", {text}}, {"console.status.hotkey", {text}},
 };
 
 // Every key the system names.
@@ -43,12 +48,22 @@ const std::set<std::string> kAllKeys = {
     "setup.required_title", "sort.creation_date", "sort.modification_date", "sort.name", "sort.size",
     "sort.type", "timer_mode.active_window", "timer_mode.active_window_or_desktop", "timer_mode.desktop",
     "timer_mode.everything",
+    // The terminal front end's own texts.
+    "console.alert.choose", "console.alert.press_enter", "console.home.help", "console.home.help_with_hotkey",
+    "console.home.no_hotkey", "console.menu.choose", "console.menu.choose_in_submenu", "console.menu.no_item", "console.menu.submenu",
+    "console.menu.title",
+    "console.panel.is_folder", "console.panel.not_folder", "console.panel.nothing_at", "console.panel.open",
+    "console.panel.retry", "console.panel.starting_folder", "console.panel.type_file", "console.panel.type_folder",
+    "console.status.hotkey", "console.status.menu", "console.status.quit", "console.window.not_combination",
+    "console.window.prompt",
+    // The desktop front end's own texts.
+    "desktop.hotkey_unavailable", "desktop.hotkey_unavailable_detail",
 };
 
 // Every key literal in the core's sources.
 std::set<std::string> keysUsedByTheCode() {
     const std::regex keyLiteral(
-        "\"((?:menu|notify|sort|timer_mode|interval|install|setup|hotkey|about|folder)\\.[a-z_]+)\"");
+        "\"((?:menu|notify|sort|timer_mode|interval|install|setup|hotkey|about|folder|console|desktop)\\.[a-z_]+)\"");
     std::set<std::string> keys;
     const std::filesystem::path sources = std::filesystem::path(QUORVEL_SOURCE_DIR) / "src";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {

@@ -1,11 +1,12 @@
-// The desktop services on Qt's offscreen platform: the menu as QActions, the
-// recorder's window host, alerts, and the hot key's refusal without X11.
+// The desktop services on Qt's offscreen platform: the recorder's window
+// host, alerts, open panels, and the hot key's refusal without X11.
 
-#include <QAction>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QApplication>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -16,103 +17,12 @@
 
 #include "desktop/DesktopDialogs.h"
 #include "desktop/DesktopWindowHost.h"
-#include "desktop/TrayStatusBar.h"
+#include "desktop/QtTranslations.h"
 #include "desktop/X11HotKeys.h"
+#include "platform/Menu.h"
 
 namespace quorvel {
 namespace {
-
-class RecordingTarget : public MenuTarget {
-public:
-    void performAction(const MenuItem& sender) override { tags.push_back(sender.tag); }
-    std::vector<std::int64_t> tags;
-};
-
-MenuItem itemFor(const std::shared_ptr<RecordingTarget>& target, std::string title, std::int64_t tag,
-                 int state = kControlStateOff) {
-    MenuItem item;
-    item.title = std::move(title);
-    item.action = "choose:";
-    item.tag = tag;
-    item.state = state;
-    item.target = target;
-    return item;
-}
-
-TEST(TrayMenu, RendersTitlesCheckMarksSeparatorsSubmenusAndShortcuts) {
-    auto target = std::make_shared<RecordingTarget>();
-    auto submenu = std::make_shared<Menu>();
-    submenu->items = {itemFor(target, "Name", 10, kControlStateOn), itemFor(target, "Kind", 11)};
-    Menu menu;
-    menu.items.push_back(itemFor(target, "Align", 1));
-    menu.items.push_back(MenuItem::separator());
-    MenuItem sort = itemFor(target, "Sort by", 2);
-    sort.submenu = submenu;
-    menu.items.push_back(sort);
-    MenuItem quit = itemFor(target, "Quit", 3);
-    quit.keyEquivalent = "q";
-    menu.items.push_back(quit);
-    MenuItem header;  // no action: auto-enabling switches it off
-    header.title = "Header";
-    menu.items.push_back(header);
-
-    QMenu view;
-    TrayStatusItem::render(menu, view);
-    const auto actions = view.actions();
-    ASSERT_EQ(actions.size(), 5);
-    EXPECT_EQ(actions[0]->text(), "Align");
-    EXPECT_FALSE(actions[0]->isChecked());
-    EXPECT_TRUE(actions[1]->isSeparator());
-    ASSERT_NE(actions[2]->menu(), nullptr);
-    const auto sorts = actions[2]->menu()->actions();
-    ASSERT_EQ(sorts.size(), 2);
-    EXPECT_TRUE(sorts[0]->isCheckable() && sorts[0]->isChecked());
-    EXPECT_FALSE(sorts[1]->isChecked());
-    EXPECT_EQ(actions[3]->shortcut(), QKeySequence("Ctrl+Q"));
-    EXPECT_TRUE(actions[3]->isEnabled());
-    EXPECT_FALSE(actions[4]->isEnabled());
-}
-
-TEST(TrayMenu, ChoosingAnItemReachesItsTargetAfterTheMenuClosedAndNotWhenTheTargetIsGone) {
-    auto target = std::make_shared<RecordingTarget>();
-    auto gone = std::make_shared<RecordingTarget>();
-    Menu menu;
-    menu.items = {itemFor(target, "Kept", 7), itemFor(gone, "Gone", 8)};
-    QMenu view;
-    TrayStatusItem::render(menu, view);
-    const auto actions = view.actions();
-    gone.reset();
-
-    actions[0]->trigger();
-    EXPECT_TRUE(target->tags.empty());  // not from inside the menu's own signal
-    actions[1]->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_THAT(target->tags, ::testing::ElementsAre(7));
-}
-
-TEST(TrayMenu, OpeningTheMenuRunsTheButtonActionWhichFillsIt) {
-    auto target = std::make_shared<RecordingTarget>();
-    TrayStatusBar bar("/nonexistent");
-    auto item = std::dynamic_pointer_cast<TrayStatusItem>(bar.statusItemWithLength(kVariableStatusItemLength));
-    ASSERT_TRUE(item);
-    int builds = 0;
-    item->setButtonAction([&] {
-        ++builds;
-        auto menu = std::make_shared<Menu>();
-        menu->items = {itemFor(target, "Build " + std::to_string(builds), builds)};
-        item->setMenu(menu);
-        item->performClick();
-        item->setMenu(nullptr);  // the core detaches on a later turn; here at once
-    });
-    for (int opening = 1; opening <= 2; ++opening) {
-        emit item->menuView()->aboutToShow();
-        const auto actions = item->menuView()->actions();
-        ASSERT_EQ(actions.size(), 1);
-        EXPECT_EQ(actions[0]->text().toStdString(), "Build " + std::to_string(opening));
-    }
-    item->shutdown();
-    item->setButtonToolTip("after shutdown");  // harmless once the Qt objects are gone
-}
 
 class RecordingResponder : public WindowResponder {
 public:
@@ -140,7 +50,8 @@ protected:
 
     QWidget& widget() { return *window_->widget(); }
 
-    DesktopWindowHost host_;
+    int beeps_ = 0;
+    DesktopWindowHost host_{[this] { ++beeps_; }};
     RecordingResponder responder_;
     std::shared_ptr<DesktopHostWindow> window_;
 };
@@ -181,6 +92,40 @@ TEST_F(RecorderWindowHost, ButtonsLabelsAndTheCloseButtonReachTheResponderUntilT
     EXPECT_FALSE(widget().isVisible());
     EXPECT_EQ(responder_.actions.size(), 2u);
     EXPECT_TRUE(responder_.keys.empty());
+}
+
+TEST_F(RecorderWindowHost, KeysThatCannotBeRecordedBeepAndReachNoOne) {
+    for (const auto key : {Qt::Key_Home, Qt::Key_PageDown, Qt::Key_F13, Qt::Key_Eacute}) {
+        QTest::keyClick(&widget(), key, Qt::MetaModifier);
+    }
+    QTest::keyClick(&widget(), Qt::Key_Home);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(beeps_, 5);
+    EXPECT_TRUE(responder_.keys.empty());
+}
+
+TEST_F(RecorderWindowHost, TheWindowHasAFixedSizeNoMinimiseButtonAndButtonsWhereItsConstraintsHoldThem) {
+    EXPECT_EQ(widget().minimumSize(), QSize(350, 180));
+    EXPECT_EQ(widget().maximumSize(), QSize(350, 180));
+    EXPECT_FALSE(widget().windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(widget().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(widget().windowFlags() & Qt::WindowCloseButtonHint);
+
+    // As the recorder asks: Reset bottom left, Cancel then Save bottom right.
+    const ViewId save = 2, cancel = 3;
+    const ViewId reset = window_->addButton(ButtonDescription{"Reset", "reset:", true, kBezelStyleRounded, ""});
+    using A = LayoutAnchor;
+    window_->activateConstraints({{reset, A::leading, kContentView, A::leading, 20},
+                                  {cancel, A::trailing, save, A::leading, -10},
+                                  {save, A::trailing, kContentView, A::trailing, -20}});
+    widget().layout()->activate();
+    std::map<QString, QRect> placed;
+    for (QPushButton* button : widget().findChildren<QPushButton*>()) placed[button->text()] = button->geometry();
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_LT(placed["Reset"].left(), 30);
+    EXPECT_LT(placed["Reset"].right(), placed["Cancel"].left());
+    EXPECT_LT(placed["Cancel"].right(), placed["Save"].left());
+    EXPECT_GT(placed["Save"].right(), widget().width() - 30);
 }
 
 // Answers the modal alert, once it shows, by clicking the button with this text.
@@ -255,7 +200,7 @@ TEST_F(DesktopOpenPanels, TheModelessPanelChoosesDirectoriesAndCompletesOnceAfte
         OpenPanelResult expected;
     };
     const Case cases[] = {
-        {true, {kModalResponseOK, scripts().toStdString()}},
+        {true, {kModalResponseOK, QDir(folder_.path()).absolutePath().toStdString()}},
         {false, {kModalResponseCancel, std::nullopt}},
     };
     for (const Case& c : cases) {
@@ -268,12 +213,22 @@ TEST_F(DesktopOpenPanels, TheModelessPanelChoosesDirectoriesAndCompletesOnceAfte
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
         EXPECT_EQ(dialog->windowTitle(), "Choose the scripts folder");
+        const auto* message = dialog->findChild<QLabel*>("panelMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->text(), "Choose the scripts folder");
+        const auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        EXPECT_FALSE(name->text().isEmpty()) << "the folder is not shown as chosen";
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Grant");
-        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder_.path()).canonicalPath());
+        // It shows the folder it opens on selected, inside its parent.
+        QDir parent(folder_.path());
+        parent.cdUp();
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), parent.canonicalPath());
+        EXPECT_EQ(dialog->selectedFiles(), QStringList{QDir(folder_.path()).absolutePath()});
         EXPECT_TRUE(results.empty());
         if (c.accept) {
-            dialog->selectFile(scripts());
-            static_cast<QDialog*>(dialog)->accept();  // as the Grant button does
+            static_cast<QDialog*>(dialog)->accept();  // as the Grant button does, with the folder preselected
         } else {
             dialog->reject();
         }
@@ -296,14 +251,29 @@ TEST_F(DesktopOpenPanels, TheModalPanelAnswersTheChosenFolder) {
     EXPECT_EQ(result.path, scripts().toStdString());
 }
 
+TEST(DesktopTranslations, QtsOwnDialogTextsFollowOurLanguageWhileInstalled) {
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    ASSERT_EQ(lookIn(), "Look in:");
+    {
+        QtTranslations english("en");
+        EXPECT_FALSE(english.loaded());
+        QtTranslations french("fr");
+        ASSERT_TRUE(french.loaded()) << "Qt's translations (qt6-translations-l10n) are missing";
+        EXPECT_NE(lookIn(), "Look in:");
+    }
+    EXPECT_EQ(lookIn(), "Look in:");
+}
+
 OSStatus countPress(EventHandlerCallRef, EventRef, void* presses) {
     ++*static_cast<int*>(presses);
     return noErr;
 }
 
-TEST(DesktopHotKeys, WithoutX11HandlersInstallButRegistrationFails) {
+TEST(DesktopHotKeys, WithoutX11HandlersInstallButRegistrationFailsAndABareKeyIsAlwaysRefused) {
     ASSERT_NE(QGuiApplication::platformName(), "xcb");
     X11HotKeys hotKeys;
+    int unavailable = 0;
+    hotKeys.onUnavailable = [&unavailable] { ++unavailable; };
     int presses = 0;
     EventHandlerRef handler = 0;
     EXPECT_EQ(hotKeys.installEventHandler(hotKeys.applicationEventTarget(), countPress,
@@ -313,6 +283,14 @@ TEST(DesktopHotKeys, WithoutX11HandlersInstallButRegistrationFails) {
     EXPECT_NE(hotKeys.registerEventHotKey(5, cmdKey | optionKey, {1, 1}, hotKeys.applicationEventTarget(), 0, &hotKey),
               noErr);
     EXPECT_NE(hotKeys.unregisterEventHotKey(hotKey), noErr);
+    EXPECT_EQ(hotKeys.registerEventHotKey(5, cmdKey, {1, 2}, hotKeys.applicationEventTarget(), 0, &hotKey),
+              X11HotKeys::kNoX11);
+    EXPECT_EQ(unavailable, 1) << "the user hears once that the hot key cannot work here";
+    // A combination without one of the four modifiers is refused before anything else.
+    for (const std::uint32_t bare : {0u, 0x0400u, 0x4000u}) {
+        EXPECT_EQ(hotKeys.registerEventHotKey(5, bare, {1, 1}, hotKeys.applicationEventTarget(), 0, &hotKey),
+                  X11HotKeys::kNoModifier);
+    }
     EXPECT_EQ(hotKeys.removeEventHandler(handler), noErr);
     EXPECT_NE(hotKeys.removeEventHandler(handler), noErr);
 }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <optional>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -43,10 +44,13 @@ protected:
         return run(arguments);
     }
 
-    void start() {
+    void start(const std::string& dataHome = "", const std::string& locale = "C.UTF-8",
+               const std::string& language = "") {
         ASSERT_EQ(tmux({"new-session", "-d", "-s", "q", "-x", "200", "-y", "80", "env", "HOME=" + home(),
-                        "XDG_CONFIG_HOME=" + path(".config"), "XDG_DATA_HOME=" + path(".local/share"),
-                        "XDG_STATE_HOME=" + path(".local/state"), "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                        "XDG_CONFIG_HOME=" + path(".config"),
+                        "XDG_DATA_HOME=" + (dataHome.empty() ? path(".local/share") : dataHome),
+                        "XDG_STATE_HOME=" + path(".local/state"), "LANG=" + locale, "LC_ALL=" + locale,
+                        "LANGUAGE=" + language,
                         // No session bus: each test's Quorvel is the only one it knows.
                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + path("no-bus"),
                         QUORVEL_BINARY, "--terminal"})
@@ -165,6 +169,52 @@ TEST_F(TerminalEndToEnd, AligningTheDesktopWalksTheSetupDialogueAndArrangesTheIc
     EXPECT_NE(log.find("] \U0001F5A5 Desktop alignment result: success=true, result=OK\n"), std::string::npos) << log;
     // Quit went through termination: the hot key was let go.
     EXPECT_NE(log.find("] HotKeyManager: Global hotkey unregistered\n"), std::string::npos) << log;
+}
+
+TEST_F(TerminalEndToEnd, ControlCharactersInPathsShowEscapedAndTheRecorderListsButtonsInTheWindowsOrder) {
+    // A data folder whose name would clear the screen if printed raw.
+    const std::string dataHome = path("data\x1b[2J\x1b]0;owned\x07");
+    start(dataHome);
+    ASSERT_TRUE(waitFor("Enter: menu"));
+    type("");
+    auto menu = waitFor("Choose a number");
+    ASSERT_TRUE(menu);
+    type(numberOf(*menu, "Align Desktop"));
+    auto alert = waitFor("Choose a button by its number");
+    ASSERT_TRUE(alert);
+    type(numberOf(*alert, "Continue"));
+    auto panel = waitFor("Starting folder: ");
+    ASSERT_TRUE(panel);
+    EXPECT_NE(panel->find(path("data\\x1B[2J\\x1B]0;owned\\x07/quorvel/Application Scripts")), std::string::npos)
+        << *panel;
+    type(".");  // the starting folder, byte for byte
+    ASSERT_TRUE(waitFor("\U0001F514 Quorvel - "));
+    EXPECT_TRUE(std::filesystem::is_directory(dataHome + "/quorvel/Application Scripts"));
+
+    type("");
+    menu = waitFor("Choose a number", 1);
+    ASSERT_TRUE(menu);
+    const std::string hotKey = numberOf(*menu, "Hot Key: ");
+    ASSERT_FALSE(hotKey.empty()) << *menu;
+    type(hotKey);
+    const auto recorder = waitFor("] Save");
+    ASSERT_TRUE(recorder);
+    const auto reset = recorder->rfind("[r] Reset");
+    const auto cancel = recorder->rfind("[c] Cancel");
+    const auto save = recorder->rfind("[s] Save");
+    ASSERT_NE(reset, std::string::npos) << *recorder;
+    EXPECT_LT(reset, cancel) << *recorder;
+    EXPECT_LT(cancel, save) << *recorder;
+    EXPECT_EQ(recorder->substr(reset, save - reset).find('\n'), std::string::npos) << "one line: " << *recorder;
+}
+
+TEST_F(TerminalEndToEnd, TheTerminalsOwnTextsFollowLanguageAsGettextDoes) {
+    start("", "en_US.UTF-8", "fr:en");
+    ASSERT_TRUE(waitFor("Entr\u00E9e : menu"));
+    type("");
+    const auto menu = waitFor("Choisissez un num\u00E9ro (q ferme) :");
+    ASSERT_TRUE(menu);
+    EXPECT_NE(menu->find("Quitter Quorvel"), std::string::npos) << *menu;
 }
 
 }  // namespace

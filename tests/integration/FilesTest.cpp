@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -135,26 +136,34 @@ TEST_F(Files, TheLocaliserPicksTheLanguageAndLogsABadLineOnce) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("en.lproj/Localizable.strings line 3"), std::string::npos);
 
-    const std::vector<std::tuple<const char*, const char*, const char*, std::string>> environments{
-        {"fr_FR.UTF-8", nullptr, "en_US.UTF-8", "fr"},
-        {"", "fr_CA.UTF-8", "en_GB.UTF-8", "fr"},
-        {nullptr, nullptr, "fr_BE", "fr"},
-        {"C.UTF-8", "fr_FR.UTF-8", nullptr, "en"},
-        {nullptr, nullptr, "de_DE.UTF-8", "en"},
-        {nullptr, nullptr, nullptr, "en"},
+    // LC_ALL, LC_MESSAGES, LANG, LANGUAGE and the language chosen.
+    const std::vector<std::array<const char*, 5>> environments{
+        {"fr_FR.UTF-8", nullptr, "en_US.UTF-8", nullptr, "fr"},
+        {"", "fr_CA.UTF-8", "en_GB.UTF-8", nullptr, "fr"},
+        {nullptr, nullptr, "fr_BE", nullptr, "fr"},
+        {"C.UTF-8", "fr_FR.UTF-8", nullptr, nullptr, "en"},
+        {nullptr, nullptr, "de_DE.UTF-8", nullptr, "en"},
+        {nullptr, nullptr, nullptr, nullptr, "en"},
+        {nullptr, nullptr, "en_US.UTF-8", "fr_FR:en", "fr"},
+        {nullptr, nullptr, "de_DE.UTF-8", "de:fr", "fr"},
+        {nullptr, nullptr, "fr_FR.UTF-8", "en_GB:fr", "en"},
+        {nullptr, nullptr, "fr_FR.UTF-8", "de", "en"},
+        {nullptr, nullptr, "fr_FR.UTF-8", "", "fr"},
+        {"C", nullptr, nullptr, "fr", "en"},
+        {nullptr, nullptr, nullptr, "fr", "en"},
     };
-    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
     std::vector<std::optional<std::string>> saved;
     for (const char* name : names) saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
-    for (const auto& [all, messages, lang, expected] : environments) {
-        const char* values[] = {all, messages, lang};
-        for (int i = 0; i < 3; ++i) {
+    for (const auto& values : environments) {
+        for (int i = 0; i < 4; ++i) {
             if (values[i]) ::setenv(names[i], values[i], 1); else ::unsetenv(names[i]);
         }
-        EXPECT_EQ(StringsLocalizer::languageFromEnvironment(), expected)
-            << (all ? all : "-") << " " << (messages ? messages : "-") << " " << (lang ? lang : "-");
+        EXPECT_EQ(StringsLocalizer::languageFromEnvironment(), values[4])
+            << (values[0] ? values[0] : "-") << " " << (values[1] ? values[1] : "-") << " "
+            << (values[2] ? values[2] : "-") << " " << (values[3] ? values[3] : "-");
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1); else ::unsetenv(names[i]);
     }
 }

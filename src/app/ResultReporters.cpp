@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Format.h"
+#include "platform/HotKeyService.h"
 #include "platform/Localizer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemServices.h"
@@ -81,9 +82,12 @@ void AppDelegate::showAbout() { showAboutPanel(); }
 void AppDelegate::showAboutPanel() {
     AlertDescription alert;
     alert.messageText = L("about.title");
+    // Where no global key can work, About names the way that does.
+    const bool hotKeyWorks = !platform_.hotKeys || platform_.hotKeys->globalHotKeyAvailable();
+    const std::string globalShortcut =
+        hotKeyWorks ? settings_.hotKeyDisplayString() + " " + L("about.align_window") : L("about.hotkey_unavailable");
     alert.informativeText = L("about.version") + "\n\n" + L("about.description") + "\n\n" +
-                            L("about.global_shortcut") + "\n" + settings_.hotKeyDisplayString() + " " +
-                            L("about.align_window") + "\n\n" + L("about.shortcuts") +
+                            L("about.global_shortcut") + "\n" + globalShortcut + "\n\n" + L("about.shortcuts") +
                             "\n\u2325\u23181 " + L("sort.name") +
                             "\n\u2325\u23182 " + L("sort.type") +
                             "\n\u2325\u23183 " + L("sort.modification_date") +

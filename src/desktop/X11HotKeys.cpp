@@ -107,6 +107,7 @@ OSStatus X11HotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t mo
 }
 
 void X11HotKeys::tellUnavailable() {
+    unavailable_ = true;
     if (toldUnavailable_ || !onUnavailable) return;
     toldUnavailable_ = true;
     onUnavailable();

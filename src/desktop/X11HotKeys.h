@@ -51,6 +51,7 @@ public:
 
 private:
     void tellUnavailable();
+    bool globalHotKeyAvailable() const override { return !unavailable_; }
 
     struct HotKey {
         std::uint8_t x11KeyCode;
@@ -63,6 +64,7 @@ private:
     std::map<EventHotKeyRef, HotKey> hotKeys_;
     bool filtering_ = false;
     bool toldUnavailable_ = false;
+    bool unavailable_ = false;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // queued deliveries die with it
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Format.h"
+#include "platform/HotKeyService.h"
 #include "platform/Localizer.h"
 #include "settings/Settings.h"
 
@@ -227,8 +228,13 @@ void MenuBuilder::addOptionsSection(Menu& menu) {
     launch.state = stateFor(settings_.launchAtLogin());
     menu.items.push_back(std::move(launch));
 
+    // Where the session allows no global key, the item says so rather than
+    // promising a combination that cannot work; it still opens the recorder.
+    const bool hotKeyWorks = !platform_.hotKeys || platform_.hotKeys->globalHotKeyAvailable();
     menu.items.push_back(actionItem(
-        kPrefixHotKey + formatString(L("menu.hotkey"), {settings_.hotKeyDisplayString()}), "configureHotKey"));
+        kPrefixHotKey + (hotKeyWorks ? formatString(L("menu.hotkey"), {settings_.hotKeyDisplayString()})
+                                     : L("menu.hotkey_unavailable")),
+        "configureHotKey"));
 }
 
 void MenuBuilder::addFooter(Menu& menu) {

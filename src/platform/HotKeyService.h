@@ -55,6 +55,12 @@ public:
                                          EventHotKeyRef* outHotKey) = 0;
     virtual OSStatus unregisterEventHotKey(EventHotKeyRef hotKey) = 0;
     virtual OSStatus removeEventHandler(EventHandlerRef handler) = 0;
+
+    // Whether a registered combination can reach us from every application.
+    // A session that allows no global key grab (Wayland) answers false once
+    // it knows; the menu and About then point to the desktop's own keyboard
+    // shortcuts instead of promising a key.
+    virtual bool globalHotKeyAvailable() const { return true; }
 };
 
 }  // namespace quorvel

@@ -31,7 +31,8 @@ const std::map<std::string, std::vector<Kind>> kFormats = {
 
 // Every key the system names.
 const std::set<std::string> kAllKeys = {
-    "about.align_window", "about.copyright", "about.description", "about.global_shortcut", "about.shortcuts",
+    "about.align_window", "about.copyright", "about.description", "about.global_shortcut", "about.hotkey_unavailable",
+    "about.shortcuts",
     "about.title", "about.version", "folder.choose_favorite", "folder.select", "hotkey.cancel",
     "hotkey.instruction", "hotkey.press_keys", "hotkey.reset", "hotkey.save", "hotkey.window_title",
     "install.button_cancel", "install.button_install", "install.error_bookmark", "install.error_no_dir",
@@ -40,7 +41,7 @@ const std::set<std::string> kAllKeys = {
     "menu.about", "menu.align_active_window", "menu.align_all", "menu.align_desktop", "menu.align_documents",
     "menu.align_downloads", "menu.auto_align_on_open", "menu.delete_favorite", "menu.favorite",
     "menu.favorite_folders", "menu.favorite_not_set", "menu.folder_sort", "menu.folder_sort_default",
-    "menu.hotkey", "menu.interval", "menu.launch_at_login", "menu.notifications", "menu.quit", "menu.sort_by",
+    "menu.hotkey", "menu.hotkey_unavailable", "menu.interval", "menu.launch_at_login", "menu.notifications", "menu.quit", "menu.sort_by",
     "menu.timer_favorites", "menu.timer_favorites_count", "menu.timer_mode", "menu.timer_off", "menu.timer_on",
     "notify.active_window", "notify.align_all", "notify.aligned_by", "notify.alignment_error", "notify.desktop",
     "notify.desktop_windows_aligned", "notify.documents", "notify.downloads", "notify.error",

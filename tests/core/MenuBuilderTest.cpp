@@ -315,6 +315,16 @@ TEST_F(MenuBuilderTest, TheSortSectionAndOptionsFollowThePreferences) {
                      kKeyboard + "Hot Key: \u21E7\u2318K\u2026 action=configureHotKey"}));
 }
 
+TEST_F(MenuBuilderTest, WithoutAGlobalGrabTheHotKeyItemPointsToTheDesktopsShortcuts) {
+    fake.hotKeys->available = false;
+    const Lines all = lines();
+    EXPECT_NE(std::find(all.begin(), all.end(),
+                        kKeyboard + "Hot Key: bind \u201Cquorvel align window\u201D in your keyboard settings\u2026"
+                                    " action=configureHotKey"),
+              all.end());
+    for (const auto& line : all) EXPECT_EQ(line.find("\u2325\u2318G"), std::string::npos) << line;
+}
+
 TEST(MenuBuilderIntervalTitle, WholeSecondsBelowAMinuteElseWholeMinutes) {
     const auto localizer = test::FakePlatform::englishLocalizer();
     const double inf = std::numeric_limits<double>::infinity();

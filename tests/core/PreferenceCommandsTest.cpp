@@ -143,5 +143,15 @@ TEST_F(PreferenceCommandsTest, ARecordedHotKeyIsStoredRegisteredAndShownEverywhe
                   L("sort.creation_date") + "\n\u2325\u23185 " + L("sort.size") + "\n\n" + L("about.copyright"));
 }
 
+TEST_F(PreferenceCommandsTest, WithoutAGlobalGrabAboutNamesTheCommandToBindInstead) {
+    fake.hotKeys->available = false;
+    app->showAbout();
+    ASSERT_EQ(fake.dialogs->alerts.size(), 1u);
+    const std::string& text = fake.dialogs->alerts[0].informativeText;
+    EXPECT_NE(text.find(L("about.global_shortcut") + "\n" + L("about.hotkey_unavailable") + "\n\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(L("about.align_window")), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -41,6 +41,10 @@ public:
                                  EventTargetRef target, std::uint32_t options, EventHotKeyRef* outHotKey) override;
     OSStatus unregisterEventHotKey(EventHotKeyRef hotKey) override;
     OSStatus removeEventHandler(EventHandlerRef handler) override;
+    bool globalHotKeyAvailable() const override { return available; }
+
+    // False plays a session that allows no global key grab.
+    bool available = true;
 
     // The user presses the combination. Nothing happens unless it is
     // registered; then the hot-key-pressed event goes to the target's

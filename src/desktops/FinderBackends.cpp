@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "desktops/caja/CajaFinder.h"
+#include "desktops/caja/CajaScriptHost.h"
 #include "desktops/xfce/GioServices.h"
 #include "desktops/xfce/X11WindowSystem.h"
 #include "desktops/xfce/XfceFinder.h"
@@ -42,17 +44,27 @@ std::string xfceLine(const std::string& why) {
                                  "settings of its own"));
 }
 
+std::string cajaLine(const std::string& why) {
+    return "Finder: MATE, Caja's windows and desktop (" + why + ")";
+}
+
 }  // namespace
 
 std::optional<FinderRequest> finderRequestFromName(std::string_view name) {
     if (name == "auto") return FinderRequest::automatic;
     if (name == "stand-in") return FinderRequest::standIn;
     if (name == "xfce") return FinderRequest::xfce;
+    if (name == "caja") return FinderRequest::caja;
     return std::nullopt;
 }
 
 std::string_view backendName(FinderBackend backend) {
-    return backend == FinderBackend::xfce ? "xfce" : "stand-in";
+    switch (backend) {
+        case FinderBackend::xfce: return "xfce";
+        case FinderBackend::caja: return "caja";
+        case FinderBackend::standIn: break;
+    }
+    return "stand-in";
 }
 
 SessionSignals readSessionSignals() {
@@ -63,12 +75,18 @@ SessionSignals readSessionSignals() {
     xfce::GioXfceBus bus;
     session.thunarRunning = bus.nameHasOwner(xfce::kThunarBusName);
     session.xfdesktopRunning = bus.nameHasOwner(xfce::kXfdesktopBusName);
+    session.cajaRunning = bus.nameHasOwner(caja::kCajaBusName);
     return session;
 }
 
 FinderBackend detectBackend(const SessionSignals& session) {
-    const bool otherDesktop = !session.currentDesktop.empty() && !namesDesktop(session.currentDesktop, "XFCE");
-    if ((session.thunarRunning || session.xfdesktopRunning) && !otherDesktop) return FinderBackend::xfce;
+    const bool xfceRunning = session.thunarRunning || session.xfdesktopRunning;
+    if (session.currentDesktop.empty()) {
+        if (xfceRunning) return FinderBackend::xfce;
+        return session.cajaRunning ? FinderBackend::caja : FinderBackend::standIn;
+    }
+    if (namesDesktop(session.currentDesktop, "XFCE") && xfceRunning) return FinderBackend::xfce;
+    if (namesDesktop(session.currentDesktop, "MATE") && session.cajaRunning) return FinderBackend::caja;
     return FinderBackend::standIn;
 }
 
@@ -76,10 +94,13 @@ FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSig
     switch (request) {
         case FinderRequest::standIn: return {FinderBackend::standIn, "Finder: the stand-in (--finder stand-in)"};
         case FinderRequest::xfce: return {FinderBackend::xfce, xfceLine("--finder xfce")};
+        case FinderRequest::caja: return {FinderBackend::caja, cajaLine("--finder caja")};
         case FinderRequest::automatic: break;
     }
     const SessionSignals session = readSignals();
-    if (detectBackend(session) == FinderBackend::xfce) {
+    const FinderBackend detected = detectBackend(session);
+    if (detected == FinderBackend::caja) return {FinderBackend::caja, cajaLine("found Caja on the session bus")};
+    if (detected == FinderBackend::xfce) {
         std::string why = std::string("found ") + (session.thunarRunning ? "Thunar" : "") +
                           (session.thunarRunning && session.xfdesktopRunning ? " and " : "") +
                           (session.xfdesktopRunning ? "xfdesktop" : "") + " on the session bus";
@@ -90,6 +111,11 @@ FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSig
 
 finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper) {
     if (backend == FinderBackend::standIn) return {};
+    if (backend == FinderBackend::caja) {
+        return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<caja::CajaScriptHost>(sleeper));
+        };
+    }
     return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
         return std::unique_ptr<finder::ScriptHost>(std::make_unique<xfce::XfceScriptHost>(sleeper));
     };
@@ -102,7 +128,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         std::string name;
         if (std::strcmp(argv[i], "--finder") == 0) {
             if (i + 1 >= argc) {
-                option.error = "--finder needs a name: auto, stand-in or xfce";
+                option.error = "--finder needs a name: auto, stand-in, xfce or caja";
                 return option;
             }
             name = argv[++i];
@@ -114,7 +140,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         }
         const auto request = finderRequestFromName(name);
         if (!request) {
-            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in or xfce)";
+            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in, xfce or caja)";
             return option;
         }
         option.request = *request;
@@ -134,9 +160,10 @@ void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTask
     // One display connection answers every question about the front window.
     auto windows = std::make_shared<xfce::X11WindowSystem>();
     auto lock = std::make_shared<std::mutex>();
-    platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock]() {
+    const std::string fileManagerClass = choice.backend == FinderBackend::caja ? caja::kCajaClass : "Thunar";
+    platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
         std::lock_guard guard(*lock);
-        return xfce::frontmostApplication(*windows);
+        return xfce::frontmostApplication(*windows, fileManagerClass);
     });
 }
 

@@ -25,6 +25,8 @@ public:
     std::optional<PlatformError> focus(std::uint32_t window) override;
     std::optional<PlatformError> pressKey(const std::string& combination) override;
     bool waitForTitle(std::uint32_t window, const std::string& title) override;
+    Expected<int> screenHeight() override { return height; }
+    int height = 768;
 
     X11Window* find(std::uint32_t id);
 

@@ -235,14 +235,14 @@ std::optional<PlatformError> XfceFinder::redrawDesktopIcons() {
     return failed;
 }
 
-std::optional<std::string> frontmostApplication(WindowSystem& windows) {
+std::optional<std::string> frontmostApplication(WindowSystem& windows, const std::string& fileManagerClass) {
     auto active = windows.activeWindow();
     if (!active || *active == 0) return std::nullopt;
     auto all = windows.windowsTopFirst();
     if (!all) return std::nullopt;
     for (const X11Window& w : *all) {
         if (w.id != *active) continue;
-        if (w.wmClass == kThunarClass) return std::string(finder::kFinderBundleId);
+        if (w.wmClass == fileManagerClass) return std::string(finder::kFinderBundleId);
         return w.wmClass.empty() ? std::nullopt : std::optional<std::string>(w.wmClass);
     }
     return std::nullopt;

@@ -53,9 +53,10 @@ private:
     std::optional<finder::ArrangeBy> desktopArrangement_;
 };
 
-// "com.apple.finder" when a Thunar window is the active one; otherwise the
-// active window's class, or nothing without one.
-std::optional<std::string> frontmostApplication(WindowSystem& windows);
+// "com.apple.finder" when a window of the file manager's class (Thunar's,
+// unless another is named) is the active one; otherwise the active window's
+// class, or nothing without one.
+std::optional<std::string> frontmostApplication(WindowSystem& windows, const std::string& fileManagerClass = "Thunar");
 
 // Turns on the Thunar settings the backend relies on: full paths in window
 // titles and settings of a folder's own.

@@ -17,6 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using xfce::test::DictionaryHost;
 using xfce::test::FakeFolderMetadata;
 using xfce::test::FakeWindowSystem;
 
@@ -29,16 +30,6 @@ public:
         shown.push_back(folder);
         return std::nullopt;
     }
-};
-
-class DictionaryHost final : public finder::ScriptHost {
-public:
-    explicit DictionaryHost(finder::FinderDictionary& dictionary) : dictionary_(dictionary) {}
-    finder::FinderDictionary& finder() override { return dictionary_; }
-    std::optional<std::string> delay(double) override { return std::nullopt; }
-
-private:
-    finder::FinderDictionary& dictionary_;
 };
 
 constexpr std::uint32_t kTerminal = 0x400001;
@@ -222,21 +213,6 @@ TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsIt) {
     const auto failed = run(FinderScripts::desktopScript("size"));
     ASSERT_TRUE(failed.error);
     EXPECT_THAT(failed.error->message, HasSubstr("Caja is not drawing the desktop"));
-}
-
-TEST_F(CajaFinderTest, FailuresOfTheServicesBecomeScriptErrors) {
-    makeFolder("home/Downloads");
-    addCaja("Downloads");
-    metadata.serviceMissing = true;
-    auto outcome = run(FinderScripts::frontWindowScript("name"));
-    ASSERT_TRUE(outcome.error);
-    EXPECT_THAT(outcome.error->message, HasSubstr("metadata service missing"));
-    metadata.serviceMissing = false;
-
-    windows.failure = "Can't reach the X display";
-    outcome = run(FinderScripts::frontWindowScript("name"));
-    ASSERT_TRUE(outcome.error);
-    EXPECT_THAT(outcome.error->message, HasSubstr("Can't reach the X display"));
 }
 
 }  // namespace

@@ -7,8 +7,20 @@
 #include <vector>
 
 #include "desktops/xfce/XfceServices.h"
+#include "finder/Interpreter.h"
 
 namespace quorvel::xfce::test {
+
+// Runs scripts against a dictionary, without delays.
+class DictionaryHost final : public finder::ScriptHost {
+public:
+    explicit DictionaryHost(finder::FinderDictionary& dictionary) : dictionary_(dictionary) {}
+    finder::FinderDictionary& finder() override { return dictionary_; }
+    std::optional<std::string> delay(double) override { return std::nullopt; }
+
+private:
+    finder::FinderDictionary& dictionary_;
+};
 
 // An X display with a window manager: a stack of windows, the active one,
 // and Thunar's answer to Alt+Up and Alt+Left (its title follows the folder).

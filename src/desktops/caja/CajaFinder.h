@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desktops/xfce/XfceServices.h"
-#include "finder/FinderDictionary.h"
+#include "desktops/common/FileManagerFinder.h"
 
 namespace quorvel::caja {
 
@@ -45,32 +45,27 @@ struct CajaPlaces {
 // the window without a readable folder. A folder's view and order are its own
 // Caja metadata, which an open window shows when reloaded. The desktop's
 // order is written as each icon's position and shown by reloading the desktop.
-class CajaFinder final : public finder::FinderDictionary {
+class CajaFinder final : public desktops::FileManagerFinder {
 public:
     CajaFinder(CajaServices services, CajaPlaces places);
 
-    Expected<std::vector<int>> windowIdsFrontToBack() override;
-    Expected<std::string> folderOf(int id) override;
-    Expected<finder::ViewKind> viewKindOf(int id) override;
-    Expected<std::optional<finder::ArrangeBy>> arrangementOf(int id) override;
-    std::optional<PlatformError> setView(int id, finder::ViewKind view) override;
-    std::optional<PlatformError> setArrangement(int id, std::optional<finder::ArrangeBy> by) override;
-    std::optional<PlatformError> cleanUp(int id, finder::ArrangeBy by) override;
-    std::optional<PlatformError> openWindow(const std::string& path) override;
-    std::optional<PlatformError> activate() override;
-
 private:
-    Expected<std::vector<xfce::X11Window>> cajaWindows();
-    Expected<xfce::X11Window> cajaWindow(int id);
+    bool isFolderWindow(const xfce::X11Window& window) const override;
+    Expected<std::string> folderOfWindow(const xfce::X11Window& window) override;
+    std::string viewValue(finder::ViewKind view) const override;
+    finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const override;
+    Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) override;
+    std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) override;
+    std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) override;
+    std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
+    std::optional<PlatformError> openFolder(const std::string& folder) override;
     std::vector<std::string> knownFolders() const;
     void rememberOpened(const std::string& folder);
-    std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by);
+    // Caja reads a folder's metadata again when its window reloads (Ctrl+R).
     std::optional<PlatformError> reload(std::uint32_t window);
-    std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by);
 
-    CajaServices services_;
+    CajaBus& bus_;
     CajaPlaces places_;
-    std::optional<finder::ArrangeBy> desktopArrangement_;
 };
 
 }  // namespace quorvel::caja

@@ -11,7 +11,7 @@ packages=(
   python3-gi libglib2.0-bin
   libglib2.0-dev libxcb-ewmh-dev libxcb-xtest0-dev
   thunar xfdesktop4 xfconf gvfs openbox imagemagick
-  caja
+  caja nemo
 )
 
 missing=()

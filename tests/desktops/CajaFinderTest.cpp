@@ -21,11 +21,11 @@ using xfce::test::DictionaryHost;
 using xfce::test::FakeFolderMetadata;
 using xfce::test::FakeWindowSystem;
 
-class FakeCajaBus final : public CajaBus {
+class FakeCajaBus final : public desktops::FileManagerBus {
 public:
     bool cajaOwnsFileManager = true;
     std::vector<std::string> shown;
-    bool fileManagerIsCaja() override { return cajaOwnsFileManager; }
+    bool ownsFileManagerName() override { return cajaOwnsFileManager; }
     std::optional<PlatformError> showFolder(const std::string& folder) override {
         shown.push_back(folder);
         return std::nullopt;

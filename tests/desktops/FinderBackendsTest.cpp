@@ -56,6 +56,26 @@ TEST(FinderBackends, DetectsCajaWhenItRunsAndTheSessionIsMateOrUnnamed) {
     EXPECT_EQ(backendName(found.backend), "caja");
 }
 
+TEST(FinderBackends, DetectsNemoWhenItRunsAndTheSessionIsCinnamonOrUnnamed) {
+    struct Case {
+        const char* currentDesktop;
+        bool caja;
+        bool nemo;
+        FinderBackend expected;
+    };
+    const Case cases[] = {
+        {"X-Cinnamon", false, true, FinderBackend::nemo},
+        {"", false, true, FinderBackend::nemo},
+        {"X-Cinnamon", true, true, FinderBackend::nemo},
+        {"", true, true, FinderBackend::caja},
+        {"MATE", false, true, FinderBackend::standIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currentDesktop) + (c.caja ? " caja" : "") + (c.nemo ? " nemo" : ""));
+        EXPECT_EQ(detectBackend({c.currentDesktop, false, false, c.caja, c.nemo}), c.expected);
+    }
+}
+
 TEST(FinderBackends, AutomaticChoiceNamesWhatItFound) {
     const auto none = chooseBackend(FinderRequest::automatic, [] { return SessionSignals{}; });
     EXPECT_EQ(none.backend, FinderBackend::standIn);
@@ -78,6 +98,7 @@ TEST(FinderBackends, TheOptionIsTakenOutOfTheArguments) {
         {{"quorvel", "--finder", "xfce", "--verbose"}, FinderRequest::xfce, true, {"--verbose"}, false},
         {{"quorvel-finder", "--finder=stand-in", "run", "f"}, FinderRequest::standIn, true, {"run", "f"}, false},
         {{"quorvel", "--finder=caja"}, FinderRequest::caja, true, {}, false},
+        {{"quorvel", "--finder", "nemo"}, FinderRequest::nemo, true, {}, false},
         {{"quorvel", "--finder", "gnome"}, FinderRequest::automatic, false, {}, true},
         {{"quorvel", "--finder"}, FinderRequest::automatic, false, {}, true},
     };

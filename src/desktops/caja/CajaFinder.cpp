@@ -96,7 +96,7 @@ std::optional<PlatformError> CajaFinder::reload(std::uint32_t window) {
 
 std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {
     // Another file manager may hold the name; asking it would open its window, not Caja's.
-    if (!bus_.fileManagerIsCaja()) {
+    if (!bus_.ownsFileManagerName()) {
         return error("Can't open " + folder +
                      " in Caja: org.freedesktop.FileManager1 on the session bus does not belong to Caja.");
     }

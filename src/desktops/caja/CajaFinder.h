@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desktops/xfce/XfceServices.h"
+#include "desktops/common/FileManagerBus.h"
 #include "desktops/common/FileManagerFinder.h"
 
 namespace quorvel::caja {
@@ -12,21 +13,10 @@ namespace quorvel::caja {
 inline constexpr const char* kCajaBusName = "org.mate.Caja";
 inline constexpr const char* kCajaClass = "Caja";
 
-// The session bus as the Caja backend needs it.
-class CajaBus {
-public:
-    virtual ~CajaBus() = default;
-    // True when org.freedesktop.FileManager1 belongs to a running Caja
-    // (other file managers claim that name too).
-    virtual bool fileManagerIsCaja() = 0;
-    // Asks the owner of org.freedesktop.FileManager1 to show the folder.
-    virtual std::optional<PlatformError> showFolder(const std::string& folder) = 0;
-};
-
 struct CajaServices {
     xfce::WindowSystem& windows;
     xfce::FolderMetadata& metadata;
-    CajaBus& bus;
+    desktops::FileManagerBus& bus;
 };
 
 // The folders a window title may name: the home folder's own folders and the
@@ -64,7 +54,7 @@ private:
     // Caja reads a folder's metadata again when its window reloads (Ctrl+R).
     std::optional<PlatformError> reload(std::uint32_t window);
 
-    CajaBus& bus_;
+    desktops::FileManagerBus& bus_;
     CajaPlaces places_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktops/caja/CajaFinder.h"
-#include "desktops/caja/GioCajaBus.h"
+#include "desktops/common/GioFileManagerBus.h"
 #include "desktops/xfce/GioServices.h"
 #include "desktops/xfce/X11WindowSystem.h"
 #include "finder/FinderSession.h"
@@ -21,7 +21,7 @@ public:
 private:
     xfce::X11WindowSystem windows_;
     xfce::GioFolderMetadata metadata_;
-    GioCajaBus bus_;
+    desktops::GioFileManagerBus bus_{"caja"};
     CajaFinder finder_;
     finder::Sleeper sleeper_;
 };

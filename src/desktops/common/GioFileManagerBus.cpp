@@ -1,10 +1,10 @@
-#include "desktops/caja/GioCajaBus.h"
+#include "desktops/common/GioFileManagerBus.h"
 
 #include <fstream>
 
 #include "desktops/xfce/GioBusCall.h"
 
-namespace quorvel::caja {
+namespace quorvel::desktops {
 namespace {
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
@@ -19,7 +19,7 @@ std::string commandOf(unsigned pid) {
 
 }  // namespace
 
-GioCajaBus::GioCajaBus() {
+GioFileManagerBus::GioFileManagerBus(std::string program) : program_(std::move(program)) {
     GError* error = nullptr;
     bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (bus_ == nullptr) {
@@ -28,11 +28,11 @@ GioCajaBus::GioCajaBus() {
     }
 }
 
-GioCajaBus::~GioCajaBus() {
+GioFileManagerBus::~GioFileManagerBus() {
     if (bus_ != nullptr) g_object_unref(bus_);
 }
 
-bool GioCajaBus::fileManagerIsCaja() {
+bool GioFileManagerBus::ownsFileManagerName() {
     auto owner = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kFileManagerName),
                                "ask the bus who shows folders");
@@ -47,10 +47,10 @@ bool GioCajaBus::fileManagerIsCaja() {
     guint32 id = 0;
     g_variant_get(*pid, "(u)", &id);
     g_variant_unref(*pid);
-    return commandOf(id) == "caja";
+    return commandOf(id) == program_;
 }
 
-std::optional<PlatformError> GioCajaBus::showFolder(const std::string& folder) {
+std::optional<PlatformError> GioFileManagerBus::showFolder(const std::string& folder) {
     GError* uriError = nullptr;
     gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &uriError);
     if (uri == nullptr) {
@@ -61,11 +61,22 @@ std::optional<PlatformError> GioCajaBus::showFolder(const std::string& folder) {
     const gchar* uris[] = {uri, nullptr};
     auto reply = xfce::callBus(bus_, connectError_, kFileManagerName, "/org/freedesktop/FileManager1",
                                "org.freedesktop.FileManager1", "ShowFolders", g_variant_new("(^ass)", uris, ""),
-                               ("open the folder " + folder + " in Caja").c_str());
+                               ("open the folder " + folder + " in " + program_).c_str());
     g_free(uri);
     if (!reply) return reply.error();
     g_variant_unref(*reply);
     return std::nullopt;
 }
 
-}  // namespace quorvel::caja
+bool GioFileManagerBus::nameHasOwner(const std::string& name) {
+    auto reply = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
+                               "ask the bus");
+    if (!reply) return false;
+    gboolean owned = FALSE;
+    g_variant_get(*reply, "(b)", &owned);
+    g_variant_unref(*reply);
+    return owned != FALSE;
+}
+
+}  // namespace quorvel::desktops

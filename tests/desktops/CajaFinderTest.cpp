@@ -21,17 +21,6 @@ using xfce::test::DictionaryHost;
 using xfce::test::FakeFolderMetadata;
 using xfce::test::FakeWindowSystem;
 
-class FakeCajaBus final : public desktops::FileManagerBus {
-public:
-    bool cajaOwnsFileManager = true;
-    std::vector<std::string> shown;
-    bool ownsFileManagerName() override { return cajaOwnsFileManager; }
-    std::optional<PlatformError> showFolder(const std::string& folder) override {
-        shown.push_back(folder);
-        return std::nullopt;
-    }
-};
-
 constexpr std::uint32_t kTerminal = 0x400001;
 constexpr std::uint32_t kDesktopWindow = 0x400006;
 
@@ -61,7 +50,7 @@ protected:
 
     FakeWindowSystem windows;
     FakeFolderMetadata metadata;
-    FakeCajaBus bus;
+    xfce::test::FakeFileManagerBus bus;
     std::unique_ptr<CajaFinder> finder;
 };
 
@@ -181,7 +170,7 @@ TEST_F(CajaFinderTest, WindowsAreCajasFolderWindowsAndAnAmbiguousTitleHasNoFolde
 
 TEST_F(CajaFinderTest, OpeningAFolderNeedsCajaBehindTheFileManagerName) {
     const std::string folder = makeFolder("home/Downloads");
-    bus.cajaOwnsFileManager = false;
+    bus.ours = false;
     const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
     ASSERT_TRUE(refused.error);
     EXPECT_THAT(refused.error->message, HasSubstr("does not belong to Caja"));

@@ -21,17 +21,6 @@ using xfce::test::DictionaryHost;
 using xfce::test::FakeFolderMetadata;
 using xfce::test::FakeWindowSystem;
 
-class FakeNemoBus final : public desktops::FileManagerBus {
-public:
-    bool nemoOwnsFileManager = true;
-    std::vector<std::string> shown;
-    bool ownsFileManagerName() override { return nemoOwnsFileManager; }
-    std::optional<PlatformError> showFolder(const std::string& folder) override {
-        shown.push_back(folder);
-        return std::nullopt;
-    }
-};
-
 // nemo-desktop: records what the layout file held while it was stopped.
 class FakeNemoDesktop final : public NemoDesktop {
 public:
@@ -82,7 +71,7 @@ protected:
 
     FakeWindowSystem windows;
     FakeFolderMetadata metadata;
-    FakeNemoBus bus;
+    xfce::test::FakeFileManagerBus bus;
     FakeNemoDesktop nemoDesktop;
     std::unique_ptr<NemoFinder> finder;
 };
@@ -163,7 +152,7 @@ TEST_F(NemoFinderTest, OpeningAFolderNeedsNemoBehindTheFileManagerName) {
     const std::string folder = makeFolder("home/Downloads");
     ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
     EXPECT_THAT(bus.shown, ElementsAre(folder));
-    bus.nemoOwnsFileManager = false;
+    bus.ours = false;
     const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
     ASSERT_TRUE(refused.error);
     EXPECT_THAT(refused.error->message, HasSubstr("does not belong to Nemo"));

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktops/common/FileManagerBus.h"
 #include "desktops/xfce/XfceServices.h"
 #include "finder/Interpreter.h"
 
@@ -60,6 +61,18 @@ public:
     }
     std::string at(const std::string& folder, const std::string& key) const;
     std::vector<std::string> announced;
+};
+
+// org.freedesktop.FileManager1: owned by our file manager or not, and what it was asked to show.
+class FakeFileManagerBus final : public desktops::FileManagerBus {
+public:
+    bool ours = true;
+    std::vector<std::string> shown;
+    bool ownsFileManagerName() override { return ours; }
+    std::optional<PlatformError> showFolder(const std::string& folder) override {
+        shown.push_back(folder);
+        return std::nullopt;
+    }
 };
 
 class FakeXfceBus final : public XfceBus {

@@ -13,6 +13,7 @@ packages=(
   libglib2.0-dev libxcb-ewmh-dev libxcb-xtest0-dev
   thunar xfdesktop4 xfconf gvfs openbox imagemagick
   qt6-translations-l10n lxqt-panel dunst
+  caja nemo
 )
 
 missing=()

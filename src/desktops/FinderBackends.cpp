@@ -7,6 +7,10 @@
 #include <memory>
 #include <mutex>
 
+#include "desktops/caja/CajaFinder.h"
+#include "desktops/caja/CajaScriptHost.h"
+#include "desktops/nemo/NemoFinder.h"
+#include "desktops/nemo/NemoScriptHost.h"
 #include "desktops/xfce/GioServices.h"
 #include "desktops/xfce/X11WindowSystem.h"
 #include "desktops/xfce/XfceFinder.h"
@@ -42,17 +46,36 @@ std::string xfceLine(const std::string& why) {
                                  "settings of its own"));
 }
 
+std::string cajaLine(const std::string& why) {
+    return "Finder: MATE, Caja's windows and desktop (" + why + ")";
+}
+
+std::string nemoLine(const std::string& why) {
+    const auto failed = nemo::prepareNemo();
+    return "Finder: Cinnamon, Nemo's windows and nemo-desktop's desktop (" + why + "); " +
+           (failed ? "Nemo's settings could not be changed: " + failed->localizedDescription
+                   : std::string("Nemo now shows full paths in window titles"));
+}
+
 }  // namespace
 
 std::optional<FinderRequest> finderRequestFromName(std::string_view name) {
     if (name == "auto") return FinderRequest::automatic;
     if (name == "stand-in") return FinderRequest::standIn;
     if (name == "xfce") return FinderRequest::xfce;
+    if (name == "caja") return FinderRequest::caja;
+    if (name == "nemo") return FinderRequest::nemo;
     return std::nullopt;
 }
 
 std::string_view backendName(FinderBackend backend) {
-    return backend == FinderBackend::xfce ? "xfce" : "stand-in";
+    switch (backend) {
+        case FinderBackend::xfce: return "xfce";
+        case FinderBackend::caja: return "caja";
+        case FinderBackend::nemo: return "nemo";
+        case FinderBackend::standIn: break;
+    }
+    return "stand-in";
 }
 
 SessionSignals readSessionSignals() {
@@ -63,12 +86,21 @@ SessionSignals readSessionSignals() {
     xfce::GioXfceBus bus;
     session.thunarRunning = bus.nameHasOwner(xfce::kThunarBusName);
     session.xfdesktopRunning = bus.nameHasOwner(xfce::kXfdesktopBusName);
+    session.cajaRunning = bus.nameHasOwner(caja::kCajaBusName);
+    session.nemoRunning = bus.nameHasOwner(nemo::kNemoBusName) || bus.nameHasOwner(nemo::kNemoDesktopBusName);
     return session;
 }
 
 FinderBackend detectBackend(const SessionSignals& session) {
-    const bool otherDesktop = !session.currentDesktop.empty() && !namesDesktop(session.currentDesktop, "XFCE");
-    if ((session.thunarRunning || session.xfdesktopRunning) && !otherDesktop) return FinderBackend::xfce;
+    const bool xfceRunning = session.thunarRunning || session.xfdesktopRunning;
+    if (session.currentDesktop.empty()) {
+        if (xfceRunning) return FinderBackend::xfce;
+        if (session.cajaRunning) return FinderBackend::caja;
+        return session.nemoRunning ? FinderBackend::nemo : FinderBackend::standIn;
+    }
+    if (namesDesktop(session.currentDesktop, "XFCE") && xfceRunning) return FinderBackend::xfce;
+    if (namesDesktop(session.currentDesktop, "MATE") && session.cajaRunning) return FinderBackend::caja;
+    if (namesDesktop(session.currentDesktop, "X-CINNAMON") && session.nemoRunning) return FinderBackend::nemo;
     return FinderBackend::standIn;
 }
 
@@ -76,10 +108,15 @@ FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSig
     switch (request) {
         case FinderRequest::standIn: return {FinderBackend::standIn, "Finder: the stand-in (--finder stand-in)"};
         case FinderRequest::xfce: return {FinderBackend::xfce, xfceLine("--finder xfce")};
+        case FinderRequest::caja: return {FinderBackend::caja, cajaLine("--finder caja")};
+        case FinderRequest::nemo: return {FinderBackend::nemo, nemoLine("--finder nemo")};
         case FinderRequest::automatic: break;
     }
     const SessionSignals session = readSignals();
-    if (detectBackend(session) == FinderBackend::xfce) {
+    const FinderBackend detected = detectBackend(session);
+    if (detected == FinderBackend::caja) return {FinderBackend::caja, cajaLine("found Caja on the session bus")};
+    if (detected == FinderBackend::nemo) return {FinderBackend::nemo, nemoLine("found Nemo on the session bus")};
+    if (detected == FinderBackend::xfce) {
         std::string why = std::string("found ") + (session.thunarRunning ? "Thunar" : "") +
                           (session.thunarRunning && session.xfdesktopRunning ? " and " : "") +
                           (session.xfdesktopRunning ? "xfdesktop" : "") + " on the session bus";
@@ -90,6 +127,16 @@ FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSig
 
 finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper) {
     if (backend == FinderBackend::standIn) return {};
+    if (backend == FinderBackend::nemo) {
+        return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<nemo::NemoScriptHost>(sleeper));
+        };
+    }
+    if (backend == FinderBackend::caja) {
+        return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<caja::CajaScriptHost>(sleeper));
+        };
+    }
     return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
         return std::unique_ptr<finder::ScriptHost>(std::make_unique<xfce::XfceScriptHost>(sleeper));
     };
@@ -102,7 +149,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         std::string name;
         if (std::strcmp(argv[i], "--finder") == 0) {
             if (i + 1 >= argc) {
-                option.error = "--finder needs a name: auto, stand-in or xfce";
+                option.error = "--finder needs a name: auto, stand-in, xfce, caja or nemo";
                 return option;
             }
             name = argv[++i];
@@ -114,7 +161,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         }
         const auto request = finderRequestFromName(name);
         if (!request) {
-            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in or xfce)";
+            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in, xfce, caja or nemo)";
             return option;
         }
         option.request = *request;
@@ -134,9 +181,12 @@ void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTask
     // One display connection answers every question about the front window.
     auto windows = std::make_shared<xfce::X11WindowSystem>();
     auto lock = std::make_shared<std::mutex>();
-    platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock]() {
+    const std::string fileManagerClass = choice.backend == FinderBackend::caja   ? caja::kCajaClass
+                                         : choice.backend == FinderBackend::nemo ? nemo::kNemoClass
+                                                                                 : "Thunar";
+    platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
         std::lock_guard guard(*lock);
-        return xfce::frontmostApplication(*windows);
+        return xfce::frontmostApplication(*windows, fileManagerClass);
     });
 }
 

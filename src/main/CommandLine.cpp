@@ -14,8 +14,8 @@ const char* const kCommandLineHelp = R"(Usage: quorvel [--desktop | --terminal] 
        quorvel --version | --help
 
 Quorvel keeps the icons of Finder's icon views in order. On Linux its scripts
-drive the desktop's own file manager (Xfce's Thunar and desktop) or, where
-none is supported, the Finder stand-in, which quorvel-finder lets you play the
+drive the desktop's own file manager (Xfce's Thunar, MATE's Caja, Cinnamon's
+Nemo, and their desktops) or, where none is supported, the Finder stand-in, which quorvel-finder lets you play the
 user of.
 
   --desktop    use the desktop front end: a tray icon whose menu is the status
@@ -29,9 +29,10 @@ user of.
                tray when none is there yet; only when started from a terminal
                of a session without a tray does it use the terminal front end.
   --verbose    also write every log line to the standard error
-  --finder auto|stand-in|xfce
-               what the scripts arrange: Xfce's Thunar and desktop, or the
-               stand-in; auto (the default) picks Xfce when it is running
+  --finder auto|stand-in|xfce|caja|nemo
+               what the scripts arrange: Thunar and xfdesktop (Xfce), Caja
+               (MATE), Nemo and nemo-desktop (Cinnamon), or the stand-in;
+               auto (the default) picks the one that is running
   --version    print the version
   -h, --help   show this help
 

@@ -30,6 +30,52 @@ TEST(FinderBackends, DetectsXfceOnlyWhenItsProgramsRunAndNoOtherDesktopIsNamed) 
     }
 }
 
+TEST(FinderBackends, DetectsCajaWhenItRunsAndTheSessionIsMateOrUnnamed) {
+    struct Case {
+        const char* currentDesktop;
+        bool thunar;
+        bool caja;
+        FinderBackend expected;
+    };
+    const Case cases[] = {
+        {"MATE", false, true, FinderBackend::caja},
+        {"", false, true, FinderBackend::caja},
+        {"MATE", true, true, FinderBackend::caja},  // Thunar started inside MATE is not the desktop
+        {"XFCE", true, true, FinderBackend::xfce},
+        {"", true, true, FinderBackend::xfce},
+        {"GNOME", false, true, FinderBackend::standIn},
+        {"MATE", false, false, FinderBackend::standIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currentDesktop) + (c.thunar ? " thunar" : "") + (c.caja ? " caja" : ""));
+        EXPECT_EQ(detectBackend({c.currentDesktop, c.thunar, false, c.caja}), c.expected);
+    }
+    const auto found = chooseBackend(FinderRequest::automatic, [] { return SessionSignals{"MATE", false, false, true}; });
+    EXPECT_EQ(found.backend, FinderBackend::caja);
+    EXPECT_EQ(found.logLine, "Finder: MATE, Caja's windows and desktop (found Caja on the session bus)");
+    EXPECT_EQ(backendName(found.backend), "caja");
+}
+
+TEST(FinderBackends, DetectsNemoWhenItRunsAndTheSessionIsCinnamonOrUnnamed) {
+    struct Case {
+        const char* currentDesktop;
+        bool caja;
+        bool nemo;
+        FinderBackend expected;
+    };
+    const Case cases[] = {
+        {"X-Cinnamon", false, true, FinderBackend::nemo},
+        {"", false, true, FinderBackend::nemo},
+        {"X-Cinnamon", true, true, FinderBackend::nemo},
+        {"", true, true, FinderBackend::caja},
+        {"MATE", false, true, FinderBackend::standIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currentDesktop) + (c.caja ? " caja" : "") + (c.nemo ? " nemo" : ""));
+        EXPECT_EQ(detectBackend({c.currentDesktop, false, false, c.caja, c.nemo}), c.expected);
+    }
+}
+
 TEST(FinderBackends, AutomaticChoiceNamesWhatItFound) {
     const auto none = chooseBackend(FinderRequest::automatic, [] { return SessionSignals{}; });
     EXPECT_EQ(none.backend, FinderBackend::standIn);
@@ -51,6 +97,8 @@ TEST(FinderBackends, TheOptionIsTakenOutOfTheArguments) {
         {{"quorvel", "--verbose"}, FinderRequest::automatic, false, {"--verbose"}, false},
         {{"quorvel", "--finder", "xfce", "--verbose"}, FinderRequest::xfce, true, {"--verbose"}, false},
         {{"quorvel-finder", "--finder=stand-in", "run", "f"}, FinderRequest::standIn, true, {"run", "f"}, false},
+        {{"quorvel", "--finder=caja"}, FinderRequest::caja, true, {}, false},
+        {{"quorvel", "--finder", "nemo"}, FinderRequest::nemo, true, {}, false},
         {{"quorvel", "--finder", "gnome"}, FinderRequest::automatic, false, {}, true},
         {{"quorvel", "--finder"}, FinderRequest::automatic, false, {}, true},
     };

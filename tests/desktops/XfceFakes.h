@@ -6,9 +6,22 @@
 #include <utility>
 #include <vector>
 
+#include "desktops/common/FileManagerBus.h"
 #include "desktops/xfce/XfceServices.h"
+#include "finder/Interpreter.h"
 
 namespace quorvel::xfce::test {
+
+// Runs scripts against a dictionary, without delays.
+class DictionaryHost final : public finder::ScriptHost {
+public:
+    explicit DictionaryHost(finder::FinderDictionary& dictionary) : dictionary_(dictionary) {}
+    finder::FinderDictionary& finder() override { return dictionary_; }
+    std::optional<std::string> delay(double) override { return std::nullopt; }
+
+private:
+    finder::FinderDictionary& dictionary_;
+};
 
 // An X display with a window manager: a stack of windows, the active one,
 // and Thunar's answer to Alt+Up and Alt+Left (its title follows the folder).
@@ -25,6 +38,8 @@ public:
     std::optional<PlatformError> focus(std::uint32_t window) override;
     std::optional<PlatformError> pressKey(const std::string& combination) override;
     bool waitForTitle(std::uint32_t window, const std::string& title) override;
+    Expected<int> screenHeight() override { return height; }
+    int height = 768;
 
     X11Window* find(std::uint32_t id);
 
@@ -46,6 +61,18 @@ public:
     }
     std::string at(const std::string& folder, const std::string& key) const;
     std::vector<std::string> announced;
+};
+
+// org.freedesktop.FileManager1: owned by our file manager or not, and what it was asked to show.
+class FakeFileManagerBus final : public desktops::FileManagerBus {
+public:
+    bool ours = true;
+    std::vector<std::string> shown;
+    bool ownsFileManagerName() override { return ours; }
+    std::optional<PlatformError> showFolder(const std::string& folder) override {
+        shown.push_back(folder);
+        return std::nullopt;
+    }
 };
 
 class FakeXfceBus final : public XfceBus {

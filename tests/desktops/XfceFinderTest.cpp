@@ -21,16 +21,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class DictionaryHost final : public finder::ScriptHost {
-public:
-    explicit DictionaryHost(finder::FinderDictionary& dictionary) : dictionary_(dictionary) {}
-    finder::FinderDictionary& finder() override { return dictionary_; }
-    std::optional<std::string> delay(double) override { return std::nullopt; }
-
-private:
-    finder::FinderDictionary& dictionary_;
-};
-
 constexpr std::uint32_t kTerminal = 0x400001;
 
 class XfceFinderTest : public finder::test::TempHome {

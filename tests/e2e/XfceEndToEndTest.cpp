@@ -10,8 +10,6 @@
 
 #include "XfceSession.h"
 #include "engine/FinderScripts.h"
-#include "linux/LinuxBookmarks.h"
-#include "linux/PlistDefaultsStore.h"
 
 namespace quorvel::integration {
 namespace {
@@ -45,26 +43,7 @@ protected:
         return runProgram({QUORVEL_FINDER_BINARY, "--finder", "xfce", "run", file});
     }
 
-    // A user who went through the setup, sorts by size and may have switched
-    // on "Align Folders When Opened".
-    void seedPreferences(bool alignOpenedFolders) {
-        const std::string scripts = makeFolder(".local/share/quorvel/Application Scripts");
-        PlistDefaultsStore defaults(PlistDefaultsStore::defaultPath(), nullptr);
-        auto bookmark = LinuxBookmarks().createBookmark(scripts, 0);
-        ASSERT_TRUE(bookmark);
-        defaults.setObject(DefaultsValue(*bookmark), "scriptsFolderBookmark");
-        defaults.setBool(alignOpenedFolders, "autoAlignOnFolderOpen");
-        defaults.setObject(DefaultsValue(std::string("size")), "sortType");
-    }
-
-    // The desktop front end without a tray: it waits for one and meanwhile works.
-    void startQuorvel() {
-        keep({QUORVEL_BINARY, "--desktop", "--finder", "auto"}, "quorvel");
-        ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("Finder: Xfce") != std::string::npos; }))
-            << readFile(path("quorvel.out"));
-    }
-
-    std::string log() const { return path(".local/state/quorvel/quorvel.log"); }
+    void startQuorvel() { startQuorvelFinding("Finder: Xfce"); }
 };
 
 TEST_F(XfceEndToEnd, AligningTheDesktopPutsXfdesktopsIconsInTheScriptsOrder) {

@@ -13,6 +13,9 @@
 #include <regex>
 #include <thread>
 
+#include "linux/LinuxBookmarks.h"
+#include "linux/PlistDefaultsStore.h"
+
 extern char** environ;
 
 namespace quorvel::integration {
@@ -68,13 +71,12 @@ bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds lim
     return probe();
 }
 
-void XfceSession::SetUp() {
+void PrivateSession::startSession(const std::string& currentDesktop, const std::vector<std::string>& programs) {
     TempHome::SetUp();
-    for (const char* tool : {"Xvfb", "dbus-daemon", "openbox", "thunar", "xfdesktop", "xfconf-query", "xdotool",
-                             "gdbus", "gio", "import", "compare"}) {
-        if (runProgram({"sh", "-c", std::string("command -v ") + tool}).status != 0) {
-            GTEST_SKIP() << tool << " is not installed";
-        }
+    std::vector<std::string> tools{"Xvfb", "dbus-daemon", "openbox", "xdotool", "gdbus", "gio", "import", "compare"};
+    tools.insert(tools.end(), programs.begin(), programs.end());
+    for (const std::string& tool : tools) {
+        if (runProgram({"sh", "-c", "command -v " + tool}).status != 0) GTEST_SKIP() << tool << " is not installed";
     }
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
                               "XDG_CURRENT_DESKTOP", "NO_AT_BRIDGE", "QT_QPA_PLATFORM", "ASAN_OPTIONS"}) {
@@ -83,7 +85,7 @@ void XfceSession::SetUp() {
     }
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    ::setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
+    ::setenv("XDG_CURRENT_DESKTOP", currentDesktop.c_str(), 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus of its own
 #ifdef QUORVEL_SANITIZED
     // GLib, Qt and Xlib keep caches for the life of a process, which the leak
@@ -100,6 +102,33 @@ void XfceSession::SetUp() {
     ASSERT_TRUE(pollUntil([] {
         return runProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos;
     })) << "openbox did not start";
+}
+
+bool PrivateSession::busNameOwned(const std::string& name) {
+    return gdbus({"-d", "org.freedesktop.DBus", "-o", "/org/freedesktop/DBus", "-m", "org.freedesktop.DBus.NameHasOwner",
+                  name})
+               .out.find("true") != std::string::npos;
+}
+
+void PrivateSession::seedPreferences(bool alignOpenedFolders) {
+    const std::string scripts = makeFolder(".local/share/quorvel/Application Scripts");
+    PlistDefaultsStore defaults(PlistDefaultsStore::defaultPath(), nullptr);
+    auto bookmark = LinuxBookmarks().createBookmark(scripts, 0);
+    ASSERT_TRUE(bookmark);
+    defaults.setObject(DefaultsValue(*bookmark), "scriptsFolderBookmark");
+    defaults.setBool(alignOpenedFolders, "autoAlignOnFolderOpen");
+    defaults.setObject(DefaultsValue(std::string("size")), "sortType");
+}
+
+void PrivateSession::startQuorvelFinding(const std::string& logLine) {
+    keep({QUORVEL_BINARY, "--desktop", "--finder", "auto"}, "quorvel");
+    ASSERT_TRUE(pollUntil([&] { return readFile(log()).find(logLine) != std::string::npos; }))
+        << readFile(path("quorvel.out"));
+}
+
+void XfceSession::SetUp() {
+    startSession("XFCE", {"thunar", "xfdesktop", "xfconf-query"});
+    if (IsSkipped() || HasFatalFailure()) return;
     // The user's Thunar preference, as a first run leaves it.
     ASSERT_EQ(runProgram({"xfconf-query", "-c", "thunar", "-p", "/misc-full-path-in-window-title", "-n", "-t", "bool",
                           "-s", "false"})
@@ -108,15 +137,12 @@ void XfceSession::SetUp() {
     keep({"thunar", "--daemon"}, "thunar");
     keep({"xfdesktop", "--disable-wm-check"}, "xfdesktop");
     ASSERT_TRUE(pollUntil([&] {
-        const std::string names = gdbus({"-d", "org.freedesktop.DBus", "-o", "/org/freedesktop/DBus", "-m",
-                                         "org.freedesktop.DBus.ListNames"})
-                                      .out;
-        return names.find("'org.xfce.FileManager'") != std::string::npos &&
-               names.find("'org.xfce.xfdesktop'") != std::string::npos && std::filesystem::exists(iconFile());
+        return busNameOwned("org.xfce.FileManager") && busNameOwned("org.xfce.xfdesktop") &&
+               std::filesystem::exists(iconFile());
     })) << readFile(path("thunar.out")) << readFile(path("xfdesktop.out"));
 }
 
-void XfceSession::TearDown() {
+void PrivateSession::TearDown() {
     for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) stopProgram(*it);
     pids_.clear();
     for (const auto& [name, value] : saved_) {
@@ -129,14 +155,14 @@ void XfceSession::TearDown() {
     TempHome::TearDown();
 }
 
-pid_t XfceSession::keep(const std::vector<std::string>& command, const std::string& name) {
+pid_t PrivateSession::keep(const std::vector<std::string>& command, const std::string& name) {
     const pid_t pid = startProgram(command, path(name + ".out"));
     EXPECT_NE(pid, 0) << name;
     if (pid != 0) pids_.push_back(pid);
     return pid;
 }
 
-void XfceSession::startBus() {
+void PrivateSession::startBus() {
     const std::string output = path("bus.out");
     keep({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, "bus");
     std::string address;
@@ -150,7 +176,7 @@ void XfceSession::startBus() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
-void XfceSession::startDisplay() {
+void PrivateSession::startDisplay() {
     const std::string output = path("xvfb.out");
     keep({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "xvfb");
     std::string display;
@@ -164,7 +190,7 @@ void XfceSession::startDisplay() {
     ::setenv("DISPLAY", display.c_str(), 1);
 }
 
-Finished XfceSession::gdbus(std::vector<std::string> arguments) {
+Finished PrivateSession::gdbus(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"gdbus", "call", "--session"});
     return runProgram(arguments);
 }
@@ -184,24 +210,24 @@ std::optional<std::string> XfceSession::openThunarWindow(const std::string& fold
     return window;
 }
 
-std::string XfceSession::activeWindowTitle() {
+std::string PrivateSession::activeWindowTitle() {
     std::string title = runProgram({"xdotool", "getactivewindow", "getwindowname"}).out;
     if (!title.empty() && title.back() == '\n') title.pop_back();
     return title;
 }
 
-std::string XfceSession::metadata(const std::string& folder, const std::string& key) {
-    const std::string out = runProgram({"gio", "info", "-a", key, folder}).out;
+std::string PrivateSession::metadata(const std::string& file, const std::string& key) {
+    const std::string out = runProgram({"gio", "info", "-a", key, file}).out;
     std::smatch match;
     if (!std::regex_search(out, match, std::regex(key + ": (.*)"))) return "";
     return match[1].str();
 }
 
-bool XfceSession::screenshot(const std::string& file, const std::string& window) {
+bool PrivateSession::screenshot(const std::string& file, const std::string& window) {
     return runProgram({"import", "-window", window, file}).status == 0;
 }
 
-long XfceSession::differingPixels(const std::string& a, const std::string& b) {
+long PrivateSession::differingPixels(const std::string& a, const std::string& b) {
     // compare prints the count on its error output and exits 1 when the images differ.
     const Finished compared = runProgram({"compare", "-metric", "AE", a, b, "null:"});
     try {

@@ -28,27 +28,36 @@ void stopProgram(pid_t pid);
 // Asks the probe until it answers, for at most the given time.
 bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds limit = std::chrono::seconds(15));
 
-// A private Xfce session in a fresh home: a session bus, Xvfb, openbox,
-// xfconfd (started by the bus), Thunar as a daemon and xfdesktop. Skips the
-// test when one of the programs is missing. Every process started is ended
-// in TearDown, newest first; what the bus started ends with the bus.
-class XfceSession : public TempHome {
+// A private X11 session in a fresh home: a session bus, Xvfb and openbox.
+// Skips the test when one of the programs (or the desktop's own) is missing.
+// Every process started is ended in TearDown, newest first; what the bus
+// started ends with the bus.
+class PrivateSession : public TempHome {
 protected:
-    void SetUp() override;
+    // Starts the session for the desktop named in XDG_CURRENT_DESKTOP, once
+    // the programs it needs are known to be installed.
+    void startSession(const std::string& currentDesktop, const std::vector<std::string>& programs);
     void TearDown() override;
 
     // Starts a program of the session's and keeps it for TearDown.
     pid_t keep(const std::vector<std::string>& command, const std::string& name);
     Finished gdbus(std::vector<std::string> arguments);
-    // Opens a Thunar window on the folder; answers its X window id once its full-path title shows.
-    std::optional<std::string> openThunarWindow(const std::string& folder);
+    // True once the name has an owner on the session bus.
+    bool busNameOwned(const std::string& name);
     std::string activeWindowTitle();
-    std::string metadata(const std::string& folder, const std::string& key);
+    std::string metadata(const std::string& file, const std::string& key);
     // Saves a screenshot of the whole screen, or of one window, to the file.
     bool screenshot(const std::string& file, const std::string& window = "root");
     // The number of pixels that differ between two screenshots.
     long differingPixels(const std::string& a, const std::string& b);
-    std::string iconFile() const { return path(".config/xfce4/desktop/icons.screen.latest.rc"); }
+
+    // A user who went through the setup, sorts by size and may have switched
+    // on "Align Folders When Opened".
+    void seedPreferences(bool alignOpenedFolders);
+    // The desktop front end without a tray (it waits for one and meanwhile
+    // works), choosing its Finder itself; returns once its log has the line.
+    void startQuorvelFinding(const std::string& logLine);
+    std::string log() const { return path(".local/state/quorvel/quorvel.log"); }
 
     std::vector<pid_t> pids_;
 
@@ -56,6 +65,17 @@ private:
     void startBus();
     void startDisplay();
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A private Xfce session: xfconfd (started by the bus), Thunar as a daemon
+// and xfdesktop.
+class XfceSession : public PrivateSession {
+protected:
+    void SetUp() override;
+
+    // Opens a Thunar window on the folder; answers its X window id once its full-path title shows.
+    std::optional<std::string> openThunarWindow(const std::string& folder);
+    std::string iconFile() const { return path(".config/xfce4/desktop/icons.screen.latest.rc"); }
 };
 
 }  // namespace quorvel::integration

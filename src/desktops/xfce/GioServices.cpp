@@ -1,4 +1,5 @@
 #include "desktops/xfce/GioServices.h"
+#include "desktops/xfce/GioBusCall.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -59,22 +60,10 @@ std::optional<PlatformError> GioFolderMetadata::announceChange(const std::string
                                       std::strerror(errno));
 }
 
-GioXfceBus::GioXfceBus() {
-    GError* error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus_ == nullptr) connectError_ = messageOf(error);
-}
-
-GioXfceBus::~GioXfceBus() {
-    if (bus_ != nullptr) g_object_unref(bus_);
-}
-
-namespace {
-
 // One blocking call; the reply, or the error's message.
-Expected<GVariant*> call(GDBusConnection* bus, const std::string& connectError, const char* name, const char* path,
-                         const char* interface, const char* method, GVariant* parameters, const char* what,
-                         std::string* remoteError = nullptr) {
+Expected<GVariant*> callBus(GDBusConnection* bus, const std::string& connectError, const char* name, const char* path,
+                            const char* interface, const char* method, GVariant* parameters, const char* what,
+                            std::string* remoteError) {
     if (bus == nullptr) {
         if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
         return PlatformError::withMessage(std::string("Can't ") + what + ": no session bus (" + connectError + ").");
@@ -94,10 +83,22 @@ Expected<GVariant*> call(GDBusConnection* bus, const std::string& connectError, 
     return reply;
 }
 
+GioXfceBus::GioXfceBus() {
+    GError* error = nullptr;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus_ == nullptr) connectError_ = messageOf(error);
+}
+
+GioXfceBus::~GioXfceBus() {
+    if (bus_ != nullptr) g_object_unref(bus_);
+}
+
+namespace {
+
 std::optional<PlatformError> setXfconf(GDBusConnection* bus, const std::string& connectError,
                                        const std::string& channel, const std::string& property, GVariant* value) {
     const std::string what = "change the Xfce setting " + channel + " " + property;
-    auto reply = call(bus, connectError, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty",
+    auto reply = callBus(bus, connectError, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty",
                       g_variant_new("(ssv)", channel.c_str(), property.c_str(), value), what.c_str());
     if (!reply) return reply.error();
     g_variant_unref(*reply);
@@ -118,7 +119,7 @@ std::optional<PlatformError> GioXfceBus::setXfconfInt(const std::string& channel
 
 Expected<std::optional<int>> GioXfceBus::xfconfInt(const std::string& channel, const std::string& property) {
     std::string remoteError;
-    auto reply = call(bus_, connectError_, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "GetProperty",
+    auto reply = callBus(bus_, connectError_, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "GetProperty",
                       g_variant_new("(ss)", channel.c_str(), property.c_str()),
                       ("read the Xfce setting " + channel + " " + property).c_str(), &remoteError);
     if (!reply) {
@@ -140,7 +141,7 @@ std::optional<PlatformError> GioXfceBus::displayFolder(const std::string& folder
     gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &uriError);
     if (uri == nullptr) return PlatformError::withMessage("Can't name the folder " + folder + ": " + messageOf(uriError));
     const char* display = g_getenv("DISPLAY");
-    auto reply = call(bus_, connectError_, "org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager",
+    auto reply = callBus(bus_, connectError_, "org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager",
                       "DisplayFolder", g_variant_new("(sss)", uri, display != nullptr ? display : "", ""),
                       ("open the folder " + folder + " in Thunar").c_str());
     g_free(uri);
@@ -150,7 +151,7 @@ std::optional<PlatformError> GioXfceBus::displayFolder(const std::string& folder
 }
 
 bool GioXfceBus::nameHasOwner(const std::string& name) {
-    auto reply = call(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+    auto reply = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                       "NameHasOwner", g_variant_new("(s)", name.c_str()), "ask the bus");
     if (!reply) return false;
     gboolean owned = FALSE;

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace quorvel::xfce {
 namespace {
@@ -26,7 +27,7 @@ PlatformError noDisplay() {
 const std::map<std::string, xcb_keysym_t>& keysyms() {
     static const std::map<std::string, xcb_keysym_t> table{
         {"alt", 0xffe9}, {"ctrl", 0xffe3}, {"shift", 0xffe1}, {"Up", 0xff52},
-        {"Down", 0xff54}, {"Left", 0xff51}, {"Right", 0xff53},
+        {"Down", 0xff54}, {"Left", 0xff51}, {"Right", 0xff53}, {"r", 0x72},
     };
     return table;
 }
@@ -51,16 +52,18 @@ struct X11WindowSystem::Connection {
     }
     bool usable() const { return ewmhReady && !xcb_connection_has_error(xcb); }
 
-    std::string wmClass(xcb_window_t window) {
+    // WM_CLASS: the instance and the class.
+    std::pair<std::string, std::string> wmClass(xcb_window_t window) {
         auto cookie = xcb_get_property(xcb, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(xcb, cookie, nullptr);
-        std::string value;
+        std::pair<std::string, std::string> value;
         if (reply != nullptr) {
             const char* data = static_cast<const char*>(xcb_get_property_value(reply));
             const std::string both(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-            // "instance\0class\0": the class is the second string.
+            // "instance\0class\0".
             const std::size_t nul = both.find('\0');
-            if (nul != std::string::npos) value = both.substr(nul + 1, both.find('\0', nul + 1) - nul - 1);
+            value.first = both.substr(0, nul);
+            if (nul != std::string::npos) value.second = both.substr(nul + 1, both.find('\0', nul + 1) - nul - 1);
             std::free(reply);
         }
         return value;
@@ -133,7 +136,8 @@ Expected<std::vector<X11Window>> X11WindowSystem::windowsTopFirst() {
     // The list runs bottom to top.
     for (std::uint32_t i = list.windows_len; i-- > 0;) {
         const xcb_window_t id = list.windows[i];
-        windows.push_back({id, c.wmClass(id), c.title(id)});
+        auto [instance, wmClass] = c.wmClass(id);
+        windows.push_back({id, std::move(wmClass), c.title(id), std::move(instance)});
     }
     xcb_ewmh_get_windows_reply_wipe(&list);
     return windows;
@@ -188,6 +192,13 @@ bool X11WindowSystem::waitForTitle(std::uint32_t window, const std::string& titl
         std::this_thread::sleep_for(kPollInterval);
     }
     return false;
+}
+
+Expected<int> X11WindowSystem::screenHeight() {
+    if (!connection_->usable()) return noDisplay();
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_->xcb));
+    for (int i = 0; i < connection_->screen && it.rem > 0; ++i) xcb_screen_next(&it);
+    return static_cast<int>(it.data->height_in_pixels);
 }
 
 }  // namespace quorvel::xfce

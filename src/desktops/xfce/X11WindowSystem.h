@@ -20,6 +20,7 @@ public:
     std::optional<PlatformError> focus(std::uint32_t window) override;
     std::optional<PlatformError> pressKey(const std::string& combination) override;
     bool waitForTitle(std::uint32_t window, const std::string& title) override;
+    Expected<int> screenHeight() override;
 
 private:
     struct Connection;

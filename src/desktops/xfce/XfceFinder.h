@@ -7,7 +7,7 @@
 
 #include "desktops/xfce/XfceServices.h"
 #include "desktops/xfce/XfdesktopIconFile.h"
-#include "finder/FinderDictionary.h"
+#include "desktops/common/FileManagerFinder.h"
 
 namespace quorvel::xfce {
 
@@ -25,37 +25,30 @@ struct XfceServices {
 // order are the folder's own Thunar settings, which an open window shows once
 // it re-enters the folder. The desktop's order is written to xfdesktop's
 // positions file and applied by redrawing its icons.
-class XfceFinder final : public finder::FinderDictionary {
+class XfceFinder final : public desktops::FileManagerFinder {
 public:
     XfceFinder(XfceServices services, std::string desktopFolder, std::string configHome);
 
-    Expected<std::vector<int>> windowIdsFrontToBack() override;
-    Expected<std::string> folderOf(int id) override;
-    Expected<finder::ViewKind> viewKindOf(int id) override;
-    Expected<std::optional<finder::ArrangeBy>> arrangementOf(int id) override;
-    std::optional<PlatformError> setView(int id, finder::ViewKind view) override;
-    std::optional<PlatformError> setArrangement(int id, std::optional<finder::ArrangeBy> by) override;
-    std::optional<PlatformError> cleanUp(int id, finder::ArrangeBy by) override;
-    std::optional<PlatformError> openWindow(const std::string& path) override;
-    std::optional<PlatformError> activate() override;
-
 private:
-    Expected<std::vector<X11Window>> thunarWindows();
-    Expected<X11Window> thunarWindow(int id);
-    std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by);
-    std::optional<PlatformError> reenter(const X11Window& window, const std::string& folder);
-    std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by);
+    bool isFolderWindow(const X11Window& window) const override;
+    Expected<std::string> folderOfWindow(const X11Window& window) override;
+    std::string viewValue(finder::ViewKind view) const override;
+    finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const override;
+    Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) override;
+    std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) override;
+    std::optional<PlatformError> showSorted(const X11Window& window, const std::string& folder) override;
+    std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
+    std::optional<PlatformError> openFolder(const std::string& folder) override;
     std::optional<PlatformError> redrawDesktopIcons();
 
-    XfceServices services_;
-    std::string desktopFolder_;
+    XfceBus& bus_;
     XfdesktopIconFile iconFile_;
-    std::optional<finder::ArrangeBy> desktopArrangement_;
 };
 
-// "com.apple.finder" when a Thunar window is the active one; otherwise the
-// active window's class, or nothing without one.
-std::optional<std::string> frontmostApplication(WindowSystem& windows);
+// "com.apple.finder" when a window of the file manager's class (Thunar's,
+// unless another is named) is the active one; otherwise the active window's
+// class, or nothing without one.
+std::optional<std::string> frontmostApplication(WindowSystem& windows, const std::string& fileManagerClass = "Thunar");
 
 // Turns on the Thunar settings the backend relies on: full paths in window
 // titles and settings of a folder's own.

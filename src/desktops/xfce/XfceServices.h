@@ -14,6 +14,7 @@ struct X11Window {
     std::uint32_t id = 0;
     std::string wmClass;  // the class half of WM_CLASS, such as "Thunar"
     std::string title;    // _NET_WM_NAME, else WM_NAME
+    std::string wmInstance{};  // the instance half of WM_CLASS, such as "desktop_window"
 };
 
 // The X11 display: the stacking order, focus and keystrokes.
@@ -30,6 +31,8 @@ public:
     virtual std::optional<PlatformError> pressKey(const std::string& combination) = 0;
     // Waits a little while for the window's title to become this one; false when it did not.
     virtual bool waitForTitle(std::uint32_t window, const std::string& title) = 0;
+    // The height of the screen in pixels.
+    virtual Expected<int> screenHeight() = 0;
 };
 
 // GIO's per-file metadata, kept by the metadata service.

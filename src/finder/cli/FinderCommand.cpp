@@ -35,10 +35,11 @@ Commands:
   reset                   forget every window and layout
 
 Options:
-  --finder auto|stand-in|xfce
-                          what `run` drives: Xfce's Thunar and desktop, or the
-                          stand-in; auto (the default) picks Xfce when it is
-                          running. The other commands work on the stand-in.
+  --finder auto|stand-in|xfce|caja|nemo
+                          what `run` drives: Xfce's Thunar and desktop, MATE's
+                          Caja, Cinnamon's Nemo, or the stand-in; auto (the
+                          default) picks the one that is running. The other
+                          commands work on the stand-in.
   -h, --help              show this help
 )";
 

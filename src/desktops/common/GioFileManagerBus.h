@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "desktops/common/FileManagerBus.h"
+
+typedef struct _GDBusConnection GDBusConnection;
+
+namespace quorvel::desktops {
+
+// The session bus through GDBus, with blocking calls, for the file manager
+// whose program is named.
+class GioFileManagerBus final : public FileManagerBus {
+public:
+    explicit GioFileManagerBus(std::string program);
+    ~GioFileManagerBus() override;
+    GioFileManagerBus(const GioFileManagerBus&) = delete;
+    GioFileManagerBus& operator=(const GioFileManagerBus&) = delete;
+
+    bool ownsFileManagerName() override;
+    std::optional<PlatformError> showFolder(const std::string& folder) override;
+    bool nameHasOwner(const std::string& name);
+
+private:
+    std::string program_;
+    GDBusConnection* bus_ = nullptr;
+    std::string connectError_;
+};
+
+}  // namespace quorvel::desktops

@@ -1,0 +1,98 @@
+#include "desktops/nemo/NemoFinder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "desktops/caja/CajaTerms.h"
+#include "desktops/nemo/NemoTerms.h"
+
+namespace quorvel::nemo {
+namespace {
+
+using finder::ArrangeBy;
+using finder::ViewKind;
+using xfce::X11Window;
+
+PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
+
+}  // namespace
+
+NemoFinder::NemoFinder(NemoServices services, std::string desktopFolder, std::string configHome)
+    : FileManagerFinder(services.windows, services.metadata, std::move(desktopFolder), kViewKey),
+      bus_(services.bus),
+      desktop_(services.desktop),
+      layoutFile_(configHome + "/nemo/desktop-metadata") {}
+
+bool NemoFinder::isFolderWindow(const X11Window& window) const { return window.wmClass == kNemoClass; }
+
+Expected<std::string> NemoFinder::folderOfWindow(const X11Window& window) {
+    const std::optional<std::string> folder = folderFromNemoTitle(window.title);
+    if (!folder) {
+        return error("Can't get the folder of the Nemo window \u201c" + window.title +
+                     "\u201d: its title shows no full path.");
+    }
+    if (!desktops::isFolder(*folder)) return error("The folder " + *folder + " of a Nemo window wasn't found.");
+    return *folder;
+}
+
+std::string NemoFinder::viewValue(ViewKind view) const { return nemoViewId(view); }
+
+ViewKind NemoFinder::viewKindFrom(const std::optional<std::string>& value) const { return viewKindFromNemo(value); }
+
+// Nemo sorts by the same words and in the same directions as Caja, from which it came.
+Expected<std::optional<ArrangeBy>> NemoFinder::folderArrangement(const std::string& folder) {
+    auto sortBy = metadata_.get(folder, kSortByKey);
+    if (!sortBy) return sortBy.error();
+    return caja::arrangeByFromCaja(*sortBy);
+}
+
+std::optional<PlatformError> NemoFinder::sortFolder(const std::string& folder, ArrangeBy by) {
+    const caja::CajaSort sort = caja::cajaSort(by);
+    if (auto failed = metadata_.set(folder, kSortByKey, sort.sortBy)) return failed;
+    return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
+}
+
+// Nemo reads a folder's metadata again when its window reloads (Ctrl+R).
+std::optional<PlatformError> NemoFinder::showSorted(const X11Window& window, const std::string&) {
+    return withFocus(window.id, [&] { return windows_.pressKey("ctrl+r"); });
+}
+
+std::optional<PlatformError> NemoFinder::openFolder(const std::string& folder) {
+    // Another file manager may hold the name; asking it would open its window, not Nemo's.
+    if (!bus_.ownsFileManagerName()) {
+        return error("Can't open " + folder +
+                     " in Nemo: org.freedesktop.FileManager1 on the session bus does not belong to Nemo.");
+    }
+    return bus_.showFolder(folder);
+}
+
+std::string NemoFinder::readLayout() const {
+    std::ifstream in(layoutFile_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// nemo-desktop keeps its layout file in memory and writes it back, so the
+// file is changed only while it is stopped; it lays the icons out itself.
+std::optional<PlatformError> NemoFinder::arrangeDesktop(ArrangeBy by) {
+    if (!desktop_.running()) return error("nemo-desktop is not running, so the desktop can't be arranged.");
+    const caja::CajaSort sort = caja::cajaSort(by);
+    // Already so (arranging, then cleaning up by the same criterion): no restart.
+    if (readLayout() == desktopMetadataSortedBy(readLayout(), sort.sortBy, sort.reversed)) return std::nullopt;
+    if (auto failed = desktop_.stop()) return failed;
+    const std::string text = readLayout();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(layoutFile_).parent_path(), ignored);
+    std::ofstream out(layoutFile_, std::ios::trunc);
+    out << desktopMetadataSortedBy(text, sort.sortBy, sort.reversed);
+    out.close();
+    std::optional<PlatformError> failed;
+    if (!out) failed = error("Can't write nemo-desktop's layout " + layoutFile_ + ".");
+    // The desktop comes back in any case.
+    if (auto started = desktop_.start(); started && !failed) failed = started;
+    return failed;
+}
+
+}  // namespace quorvel::nemo

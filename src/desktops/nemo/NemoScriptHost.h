@@ -1,0 +1,48 @@
+#pragma once
+
+#include "desktops/common/GioFileManagerBus.h"
+#include "desktops/nemo/NemoFinder.h"
+#include "desktops/xfce/GioServices.h"
+#include "desktops/xfce/X11WindowSystem.h"
+#include "finder/FinderSession.h"
+#include "finder/Interpreter.h"
+
+namespace quorvel::nemo {
+
+inline constexpr const char* kNemoDesktopBusName = "org.NemoDesktop";
+
+// nemo-desktop as a process: asked to quit with "nemo-desktop --quit",
+// started on its own (not a child of ours), seen through its bus name.
+class ProcessNemoDesktop final : public NemoDesktop {
+public:
+    explicit ProcessNemoDesktop(desktops::GioFileManagerBus& bus) : bus_(bus) {}
+    bool running() override;
+    std::optional<PlatformError> stop() override;
+    std::optional<PlatformError> start() override;
+
+private:
+    desktops::GioFileManagerBus& bus_;
+};
+
+// Runs one script against the user's Cinnamon session: the X display, the
+// session bus and this user's desktop folder, each reached afresh.
+class NemoScriptHost final : public finder::ScriptHost {
+public:
+    explicit NemoScriptHost(finder::Sleeper sleeper);
+
+    finder::FinderDictionary& finder() override { return finder_; }
+    std::optional<std::string> delay(double seconds) override;
+
+private:
+    xfce::X11WindowSystem windows_;
+    xfce::GioFolderMetadata metadata_;
+    desktops::GioFileManagerBus bus_{"nemo"};
+    ProcessNemoDesktop desktop_{bus_};
+    NemoFinder finder_;
+    finder::Sleeper sleeper_;
+};
+
+// Turns on the Nemo setting the backend relies on: full paths in window titles.
+std::optional<PlatformError> prepareNemo();
+
+}  // namespace quorvel::nemo

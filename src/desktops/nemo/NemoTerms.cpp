@@ -1,0 +1,64 @@
+#include "desktops/nemo/NemoTerms.h"
+
+#include <sstream>
+#include <vector>
+
+namespace quorvel::nemo {
+
+using finder::ViewKind;
+
+std::string nemoViewId(ViewKind view) {
+    switch (view) {
+        case ViewKind::icon: return "OAFIID:Nemo_File_Manager_Icon_View";
+        case ViewKind::list: return "OAFIID:Nemo_File_Manager_List_View";
+        case ViewKind::column: return "OAFIID:Nemo_File_Manager_Compact_View";  // Nemo's nearest to columns
+    }
+    return "OAFIID:Nemo_File_Manager_Icon_View";
+}
+
+ViewKind viewKindFromNemo(const std::optional<std::string>& viewId) {
+    if (viewId == nemoViewId(ViewKind::list)) return ViewKind::list;
+    if (viewId == nemoViewId(ViewKind::column)) return ViewKind::column;
+    return ViewKind::icon;
+}
+
+std::optional<std::string> folderFromNemoTitle(const std::string& title) {
+    // The name may itself hold " - ": the path is the part whose last name is what precedes it.
+    for (std::size_t at = title.find(" - /"); at != std::string::npos; at = title.find(" - /", at + 1)) {
+        const std::string name = title.substr(0, at);
+        const std::string path = title.substr(at + 3);
+        const std::string last = path == "/" ? "/" : path.substr(path.find_last_of('/') + 1);
+        if (last == name) return path;
+    }
+    return std::nullopt;
+}
+
+std::string desktopMetadataSortedBy(const std::string& text, const std::string& sortBy, bool reversed) {
+    static const std::string group = "[desktop-monitor-0]";
+    const std::string keys = "nemo-icon-view-sort-by=" + sortBy + "\nnemo-icon-view-sort-reversed=" +
+                             (reversed ? "true" : "false") + "\n";
+    std::istringstream in(text);
+    std::string out;
+    bool inGroup = false;
+    bool written = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == group;
+            out += line + "\n";
+            if (inGroup) {
+                out += keys;
+                written = true;
+            }
+            continue;
+        }
+        if (inGroup && (line.rfind("nemo-icon-view-sort-by=", 0) == 0 ||
+                        line.rfind("nemo-icon-view-sort-reversed=", 0) == 0)) {
+            continue;
+        }
+        out += line + "\n";
+    }
+    if (!written) out += (out.empty() || out.back() == '\n' ? "" : "\n") + group + "\n" + keys;
+    return out;
+}
+
+}  // namespace quorvel::nemo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "finder/Arrangement.h"
+
+namespace quorvel::nemo {
+
+// Nemo's words for Finder's views and criteria, as its folder metadata holds them.
+inline constexpr const char* kViewKey = "metadata::nemo-default-view";
+inline constexpr const char* kSortByKey = "metadata::nemo-icon-view-sort-by";
+inline constexpr const char* kSortReversedKey = "metadata::nemo-icon-view-sort-reversed";
+
+std::string nemoViewId(finder::ViewKind view);
+finder::ViewKind viewKindFromNemo(const std::optional<std::string>& viewId);
+
+// The folder of a Nemo window titled "Name - /full/path" (Nemo's full-path
+// titles); nothing for any other title.
+std::optional<std::string> folderFromNemoTitle(const std::string& title);
+
+// nemo-desktop's layout file with the desktop sorted so; the rest of the
+// file is kept as it was.
+std::string desktopMetadataSortedBy(const std::string& text, const std::string& sortBy, bool reversed);
+
+}  // namespace quorvel::nemo

@@ -1,0 +1,162 @@
+// The Nemo backend's logic over fakes of the display, the folder metadata,
+// the bus and nemo-desktop, driven by the scripts the app generates.
+#include <fstream>
+#include <memory>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "XfceFakes.h"
+#include "desktops/nemo/NemoFinder.h"
+#include "desktops/nemo/NemoTerms.h"
+#include "engine/FinderScripts.h"
+#include "finder/FinderTestSupport.h"
+
+namespace quorvel::nemo {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using xfce::test::DictionaryHost;
+using xfce::test::FakeFolderMetadata;
+using xfce::test::FakeWindowSystem;
+
+// nemo-desktop: records what the layout file held while it was stopped.
+class FakeNemoDesktop final : public NemoDesktop {
+public:
+    std::string layoutFile;
+    bool up = true;
+    bool refusesToQuit = false;
+    std::vector<std::string> events;
+    bool running() override { return up; }
+    std::optional<PlatformError> stop() override {
+        events.push_back("stop");
+        if (refusesToQuit) return PlatformError::withMessage("nemo-desktop did not quit");
+        up = false;
+        return std::nullopt;
+    }
+    std::optional<PlatformError> start() override {
+        std::ifstream in(layoutFile);
+        events.push_back("start with " + std::string(std::istreambuf_iterator<char>(in), {}));
+        up = true;
+        return std::nullopt;
+    }
+};
+
+constexpr std::uint32_t kTerminal = 0x400001;
+
+class NemoFinderTest : public finder::test::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        windows.stack.push_back({kTerminal, "XTerm", "bash", "xterm"});
+        windows.stack.push_back({0x400006, "Nemo-desktop", "Desktop", "nemo-desktop"});
+        windows.active = kTerminal;
+        nemoDesktop.layoutFile = path("config/nemo/desktop-metadata");
+        finder = std::make_unique<NemoFinder>(NemoServices{windows, metadata, bus, nemoDesktop}, desktop(),
+                                              path("config"));
+    }
+
+    std::uint32_t addNemo(const std::string& folder) {
+        const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
+        const std::string name = folder.substr(folder.find_last_of('/') + 1);
+        windows.stack.insert(windows.stack.begin(), {id, "Nemo", name + " - " + folder, "nemo"});
+        return id;
+    }
+
+    finder::ScriptOutcome run(const std::string& script) {
+        DictionaryHost host(*finder);
+        return finder::runScript(script, host);
+    }
+
+    FakeWindowSystem windows;
+    FakeFolderMetadata metadata;
+    xfce::test::FakeFileManagerBus bus;
+    FakeNemoDesktop nemoDesktop;
+    std::unique_ptr<NemoFinder> finder;
+};
+
+TEST(NemoTerms, AFullPathTitleGivesItsFolder) {
+    struct Case {
+        const char* title;
+        const char* folder;  // nothing for a title without a matching full path
+    };
+    const Case cases[] = {
+        {"Work - /home/u/Work", "/home/u/Work"},
+        {"a - b - /home/u/a - b", "/home/u/a - b"},
+        {"/ - /", "/"},
+        {"Work", nullptr},
+        {"Work - /home/u/Other", nullptr},
+        {"Work - home/u/Work", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto folder = folderFromNemoTitle(c.title);
+        if (c.folder == nullptr) {
+            EXPECT_FALSE(folder);
+        } else {
+            EXPECT_EQ(folder, c.folder);
+        }
+    }
+}
+
+TEST(NemoTerms, TheLayoutFileGetsTheSortOrderAndKeepsTheRest) {
+    EXPECT_EQ(desktopMetadataSortedBy("", "name", false),
+              "[desktop-monitor-0]\nnemo-icon-view-sort-by=name\nnemo-icon-view-sort-reversed=false\n");
+    EXPECT_EQ(desktopMetadataSortedBy("[desktop-monitor-0]\nnemo-icon-view-keep-aligned=true\n"
+                                      "nemo-icon-view-sort-by=size\n\n[a.txt]\nicon-position=1,2\n",
+                                      "modification date", true),
+              "[desktop-monitor-0]\nnemo-icon-view-sort-by=modification date\nnemo-icon-view-sort-reversed=true\n"
+              "nemo-icon-view-keep-aligned=true\n\n[a.txt]\nicon-position=1,2\n");
+    EXPECT_EQ(desktopMetadataSortedBy("[other]\nx=1", "size", false),
+              "[other]\nx=1\n[desktop-monitor-0]\nnemo-icon-view-sort-by=size\nnemo-icon-view-sort-reversed=false\n");
+}
+
+TEST_F(NemoFinderTest, AligningAFolderSortsItReloadsItsWindowAndGivesFocusBack) {
+    const std::string work = makeFolder("home/Work");
+    const std::uint32_t nemo = addNemo(work);
+
+    const auto outcome = run(FinderScripts::openedFolderScript(work, "modification date"));
+
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    EXPECT_EQ(metadata.at(work, kViewKey), "OAFIID:Nemo_File_Manager_Icon_View");
+    EXPECT_EQ(metadata.at(work, kSortByKey), "modification date");
+    EXPECT_EQ(metadata.at(work, kSortReversedKey), "true");
+    EXPECT_THAT(windows.events,
+                ElementsAre("focus " + std::to_string(nemo), "key ctrl+r", "focus " + std::to_string(kTerminal)));
+    EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, work + "/");
+}
+
+TEST_F(NemoFinderTest, TheDesktopIsSortedWhileNemoDesktopIsStoppedAndThenStartedAgain) {
+    const auto outcome = run(FinderScripts::desktopScript("size"));
+
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    EXPECT_THAT(nemoDesktop.events,
+                ElementsAre("stop", "start with [desktop-monitor-0]\nnemo-icon-view-sort-by=size\n"
+                                    "nemo-icon-view-sort-reversed=false\n"));
+
+    nemoDesktop.events.clear();
+    nemoDesktop.refusesToQuit = true;
+    const auto refused = run(FinderScripts::desktopScript("name"));
+    ASSERT_TRUE(refused.error);
+    EXPECT_THAT(refused.error->message, HasSubstr("did not quit"));
+    EXPECT_THAT(nemoDesktop.events, ElementsAre("stop"));  // the file it holds was not touched
+
+    nemoDesktop.up = false;
+    const auto absent = run(FinderScripts::desktopScript("name"));
+    ASSERT_TRUE(absent.error);
+    EXPECT_THAT(absent.error->message, HasSubstr("nemo-desktop is not running"));
+}
+
+TEST_F(NemoFinderTest, OpeningAFolderNeedsNemoBehindTheFileManagerName) {
+    const std::string folder = makeFolder("home/Downloads");
+    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
+    EXPECT_THAT(bus.shown, ElementsAre(folder));
+    bus.ours = false;
+    const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
+    ASSERT_TRUE(refused.error);
+    EXPECT_THAT(refused.error->message, HasSubstr("does not belong to Nemo"));
+}
+
+}  // namespace
+}  // namespace quorvel::nemo

@@ -93,15 +93,7 @@ protected:
     }
 
     // Ends a process we started: politely, then for good after 5 s.
-    static void stop(pid_t pid) {
-        ::kill(pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
+    static void stop(pid_t pid) { stopProcess(pid); }
 
     void startBus() {
         // --nofork keeps the daemon our child, so that we can wait for it.

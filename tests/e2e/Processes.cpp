@@ -1,11 +1,14 @@
 #include "Processes.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
@@ -58,6 +61,16 @@ Ran run(const std::vector<std::string>& command) {
     for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;) ran.out.append(buffer, static_cast<std::size_t>(n));
     ::close(output);
     return ran;
+}
+
+void stopProcess(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 
 void SavedEnvironment::save(std::initializer_list<const char*> names) {

@@ -24,6 +24,9 @@ pid_t spawn(const std::vector<std::string>& command, const std::string& outputPa
 // on the way (tmux) keeps what it inherited open for as long as it runs.
 Ran run(const std::vector<std::string>& command);
 
+// Ends a process we started: politely, then for good after 5 s.
+void stopProcess(pid_t pid);
+
 // Environment variables a test changes for the programs it starts, put back
 // as they were by restore().
 class SavedEnvironment {

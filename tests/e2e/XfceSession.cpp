@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,54 +12,22 @@
 #include <regex>
 #include <thread>
 
+#include "Processes.h"
 #include "linux/LinuxBookmarks.h"
 #include "linux/PlistDefaultsStore.h"
-
-extern char** environ;
 
 namespace quorvel::integration {
 
 pid_t startProgram(const std::vector<std::string>& command, const std::string& outputPath) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
+    return spawn(command, outputPath);
 }
 
 Finished runProgram(const std::vector<std::string>& command) {
-    char outputPath[] = "/tmp/quorvel-xfce-output-XXXXXX";
-    const int output = ::mkstemp(outputPath);
-    if (output < 0) return {};
-    ::close(output);
-    Finished finished;
-    if (const pid_t pid = startProgram(command, outputPath)) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::ifstream in(outputPath, std::ios::binary);
-    finished.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    ::unlink(outputPath);
-    return finished;
+    const Ran ran = run(command);
+    return {ran.status, ran.out};
 }
 
-void stopProgram(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
+void stopProgram(pid_t pid) { stopProcess(pid); }
 
 bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

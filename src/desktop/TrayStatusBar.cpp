@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -80,9 +82,25 @@ QIcon templateIcon(const QImage& image) {
 constexpr const char* kBindingName = "quorvel-item-binding";
 
 // A title as the toolkit shows it: control characters visible, and "&" kept
-// as itself instead of marking a mnemonic.
-QString menuTitle(const std::string& title) {
-    return QString::fromStdString(displayText(title)).replace('&', "&&");
+// as itself instead of marking a mnemonic. Over D-Bus Qt passes "&&" on as
+// "_&" (the "&" itself), and a panel reads "_" as a mnemonic mark, so "_" is
+// doubled there to stay itself.
+QString menuTitle(const std::string& title, MenuTitles titles) {
+    QString text = QString::fromStdString(displayText(title)).replace('&', "&&");
+    if (titles == MenuTitles::exportedOverDBus) text.replace('_', "__");
+    return text;
+}
+
+// The toolkit exports its tray over D-Bus (StatusNotifierItem, with the menu
+// as com.canonical.dbusmenu) when a watcher is on the session bus as the
+// first tray icon is made, and keeps to that choice; the same question here
+// gives the same answer.
+MenuTitles contextMenuTitlesOfThisSession() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return MenuTitles::drawnByQt;
+    return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value()
+               ? MenuTitles::exportedOverDBus
+               : MenuTitles::drawnByQt;
 }
 
 enum class ActionKind { separator, submenu, item };
@@ -118,17 +136,21 @@ QAction* appendAction(QMenu& menu, const MenuItem& item) {
 
 }  // namespace
 
-TrayStatusItem::TrayStatusItem(std::string resourceFolder)
+TrayStatusItem::TrayStatusItem(std::string resourceFolder, std::optional<MenuTitles> contextMenuTitles)
     : resourceFolder_(std::move(resourceFolder)),
       menuView_(std::make_unique<QMenu>()),
+      contextMenuTitles_(contextMenuTitles ? *contextMenuTitles : contextMenuTitlesOfThisSession()),
       tray_(std::make_unique<QSystemTrayIcon>()) {
+    if (contextMenuTitles_ == MenuTitles::exportedOverDBus) popupView_ = std::make_unique<QMenu>();
     tray_->setContextMenu(menuView_.get());
-    QObject::connect(menuView_.get(), &QMenu::aboutToShow, menuView_.get(), [this] { aboutToShow(); });
-    // A left click (Activate over the tray protocol) opens the same menu.
+    for (QMenu* view : {menuView_.get(), popupView_.get()}) {
+        if (view) QObject::connect(view, &QMenu::aboutToShow, view, [this, view] { aboutToShow(view); });
+    }
+    // A left click (Activate over the tray protocol) opens the menu.
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, menuView_.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          if (reason == QSystemTrayIcon::Trigger && (eventMask_ & kEventMaskLeftMouseDown)) {
-                             menuView_->popup(QCursor::pos());
+                             popupView()->popup(QCursor::pos());
                          }
                      });
     updateIcon();
@@ -140,6 +162,7 @@ TrayStatusItem::~TrayStatusItem() { shutdown(); }
 void TrayStatusItem::shutdown() {
     if (tray_) tray_->setContextMenu(nullptr);
     tray_.reset();
+    popupView_.reset();
     menuView_.reset();
 }
 
@@ -171,22 +194,29 @@ void TrayStatusItem::updateIcon() {
     }
 }
 
-void TrayStatusItem::aboutToShow() {
+MenuTitles TrayStatusItem::titlesOf(const QMenu* view) const {
+    return view == menuView_.get() ? contextMenuTitles_ : MenuTitles::drawnByQt;
+}
+
+void TrayStatusItem::aboutToShow(QMenu* view) {
     // The click reaches the button's action, which builds, attaches and clicks the menu.
     showing_ = true;
+    showingView_ = view;
     if (menu_) {
-        render(*menu_, *menuView_);
+        render(*menu_, *view, titlesOf(view));
     } else if (action_) {
         const auto action = action_;
         action();
     }
+    showingView_ = nullptr;
     showing_ = false;
 }
 
 void TrayStatusItem::performClick() {
     if (menu_ && menuView_) {
-        render(*menu_, *menuView_);
-        if (!showing_) menuView_->popup(QCursor::pos());
+        QMenu* view = showingView_ ? showingView_ : popupView();
+        render(*menu_, *view, titlesOf(view));
+        if (!showing_) view->popup(QCursor::pos());
         return;
     }
     if (action_) {
@@ -195,7 +225,7 @@ void TrayStatusItem::performClick() {
     }
 }
 
-void TrayStatusItem::render(const Menu& menu, QMenu& into) {
+void TrayStatusItem::render(const Menu& menu, QMenu& into, MenuTitles titles) {
     // Actions are kept and updated where the model has an item of the same
     // kind at the same place; only the rest is added or removed. Menu hosts
     // over D-Bus keep asking for the item ids they saw, so ids must outlive
@@ -212,16 +242,16 @@ void TrayStatusItem::render(const Menu& menu, QMenu& into) {
         actions.push_back(appendAction(into, menu.items[i]));
     }
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
-        update(menu, menu.items[i], *actions[static_cast<qsizetype>(i)]);
+        update(menu, menu.items[i], *actions[static_cast<qsizetype>(i)], titles);
     }
 }
 
-void TrayStatusItem::update(const Menu& menu, const MenuItem& item, QAction& action) {
+void TrayStatusItem::update(const Menu& menu, const MenuItem& item, QAction& action, MenuTitles titles) {
     if (item.isSeparator) return;
-    const QString title = menuTitle(item.title);
+    const QString title = menuTitle(item.title, titles);
     if (action.text() != title) action.setText(title);
     if (item.submenu) {
-        render(*item.submenu, *action.menu());
+        render(*item.submenu, *action.menu(), titles);
         return;
     }
     const bool checkable = item.state != kControlStateOff;

@@ -183,6 +183,46 @@ TEST(TrayMenu, TitlesShowAmpersandsAndControlCharactersAsThemselves) {
     EXPECT_EQ(actions[2]->text(), "R&&D");
 }
 
+// A panel that draws the context menu from D-Bus reads "_" as a mnemonic
+// mark; the left-click menu is drawn by Qt, where "_" is plain.
+TEST(TrayMenu, UnderscoresStayThemselvesWhoeverDrawsTheMenu) {
+    auto target = std::make_shared<RecordingTarget>();
+    TrayStatusItem item("/nonexistent", MenuTitles::exportedOverDBus);
+    ASSERT_NE(item.popupView(), item.menuView());
+    item.setButtonAction([&] {
+        auto menu = std::make_shared<Menu>();
+        auto submenu = std::make_shared<Menu>();
+        submenu->items = {itemFor(target, "by_size", 2)};
+        menu->items = {itemFor(target, "my_folder & co", 1), itemFor(target, "Sort", 3)};
+        menu->items[1].submenu = submenu;
+        item.setMenu(menu);
+        item.performClick();
+        item.setMenu(nullptr);
+    });
+    const struct {
+        QMenu* view;
+        const char* title;
+        const char* submenuTitle;
+    } cases[] = {
+        {item.menuView(), "my__folder && co", "by__size"},
+        {item.popupView(), "my_folder && co", "by_size"},
+    };
+    for (const auto& c : cases) {
+        emit c.view->aboutToShow();
+        const auto actions = c.view->actions();
+        ASSERT_EQ(actions.size(), 2);
+        EXPECT_EQ(actions[0]->text().toStdString(), c.title);
+        ASSERT_NE(actions[1]->menu(), nullptr);
+        EXPECT_EQ(actions[1]->menu()->actions().value(0)->text().toStdString(), c.submenuTitle);
+    }
+    item.shutdown();
+
+    // Where Qt draws the context menu as well, a left click opens that same menu.
+    TrayStatusItem drawnByQt("/nonexistent", MenuTitles::drawnByQt);
+    EXPECT_EQ(drawnByQt.popupView(), drawnByQt.menuView());
+    drawnByQt.shutdown();
+}
+
 // The colours an icon shows at 64 by 64 pixels, opaque pixels only.
 std::set<QRgb> coloursOf(const QIcon& icon) {
     const QImage image = icon.pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);

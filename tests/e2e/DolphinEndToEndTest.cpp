@@ -4,6 +4,7 @@
 // built only on request (QUORVEL_DOLPHIN_E2E).
 
 #include <fstream>
+#include <sstream>
 
 #include "XfceSession.h"
 #include "engine/FinderScripts.h"
@@ -28,15 +29,24 @@ protected:
     // Opens a Dolphin window on the folder; its id once its full-path title shows.
     std::string openDolphinWindow(const std::string& folder) {
         keep({"dolphin", "--new-window", folder}, "dolphin-" + std::to_string(pids_.size()));
+        // Titles are compared here: xdotool's pattern does not take the title's dash.
+        const std::string title = folder + " \u2014 Dolphin";
         std::string window;
         pollUntil([&] {
-            const Finished found =
-                runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + folder + " \u2014 Dolphin$"});
-            if (found.status != 0 || found.out.empty()) return false;
-            window = found.out.substr(0, found.out.find('\n'));
-            return true;
+            std::istringstream ids(runProgram({"xdotool", "search", "--onlyvisible", "--class", "dolphin"}).out);
+            for (std::string id; std::getline(ids, id);) {
+                std::string name = runProgram({"xdotool", "getwindowname", id}).out;
+                if (!name.empty() && name.back() == '\n') name.pop_back();
+                if (name == title) window = id;
+            }
+            return !window.empty();
         });
         return window;
+    }
+
+    // The titles of Dolphin's windows, to show what was there instead.
+    std::string dolphinTitles() {
+        return runProgram({"xdotool", "search", "--class", "dolphin", "getwindowname", "%@"}).out;
     }
 
     // The order Dolphin keeps, from the view properties it writes: by default
@@ -60,10 +70,10 @@ TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFo
     ASSERT_EQ(prepared.status, 0) << prepared.out;
     EXPECT_NE(readFile(path(".config/dolphinrc")).find("ShowFullPathInTitlebar=true"), std::string::npos);
     const std::string workWindow = openDolphinWindow(work);
-    ASSERT_FALSE(workWindow.empty()) << readFile(path("dolphin-3.out"));
+    ASSERT_FALSE(workWindow.empty()) << dolphinTitles();
     runProgram({"xdotool", "windowsize", workWindow, "480", "360", "windowmove", workWindow, "0", "0"});
     const std::string otherWindow = openDolphinWindow(other);
-    ASSERT_FALSE(otherWindow.empty());
+    ASSERT_FALSE(otherWindow.empty()) << dolphinTitles();
     runProgram({"xdotool", "windowsize", otherWindow, "480", "360", "windowmove", otherWindow, "520", "400"});
     ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == other + " \u2014 Dolphin"; }));
     ASSERT_TRUE(pollUntil([&] { return screenshot(path("before.png"), workWindow); }));
@@ -87,7 +97,7 @@ TEST_F(DolphinEndToEnd, QuorvelFindsDolphinAndTheHotKeyAlignsTheActiveWindow) {
     makeFile("Projects/one", "1");
     makeFile("Projects/two", std::string(9000, '2'));
     std::ofstream(path(".config/dolphinrc")) << "[General]\nShowFullPathInTitlebar=true\n";
-    ASSERT_FALSE(openDolphinWindow(projects).empty());
+    ASSERT_FALSE(openDolphinWindow(projects).empty()) << dolphinTitles();
     startQuorvelFinding("Finder: KDE, Dolphin's windows (found Dolphin on the session bus)");
     ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("registered successfully") != std::string::npos; }))
         << readFile(log());

@@ -23,56 +23,58 @@ PlatformError noDesktop() {
 DolphinFinder::DolphinFinder(DolphinBus& bus, xfce::WindowSystem& windows, std::string desktopFolder)
     : bus_(bus), windows_(windows), desktopFolder_(std::move(desktopFolder)) {}
 
-Expected<std::vector<DolphinWindow>> DolphinFinder::windowsFrontToBack() {
+Expected<std::vector<DolphinFinder::Listed>> DolphinFinder::windowsFrontToBack() {
     auto onBus = bus_.windows();
     if (!onBus) return onBus.error();
     auto stack = windows_.windowsTopFirst();
     if (!stack) return stack.error();
     // The bus knows Dolphin's windows but not their order; X11 knows the order.
-    std::vector<DolphinWindow> ordered;
+    std::vector<Listed> ordered;
     for (const xfce::X11Window& x : *stack) {
         const auto found = std::find_if(onBus->begin(), onBus->end(),
                                         [&](const DolphinWindow& w) { return w.x11Id == x.id; });
-        if (found != onBus->end()) ordered.push_back(*found);
+        if (found != onBus->end()) ordered.push_back({*found, x.title});
     }
     return ordered;
 }
 
-Expected<DolphinWindow> DolphinFinder::window(int id) {
+Expected<DolphinFinder::Listed> DolphinFinder::listed(int id) {
     auto windows = windowsFrontToBack();
     if (!windows) return windows.error();
-    for (DolphinWindow& w : *windows) {
-        if (static_cast<int>(w.x11Id) == id) return std::move(w);
+    for (Listed& w : *windows) {
+        if (static_cast<int>(w.window.x11Id) == id) return std::move(w);
     }
     return error("Can't get Finder window id " + std::to_string(id) + ".");
+}
+
+Expected<DolphinWindow> DolphinFinder::window(int id) {
+    auto found = listed(id);
+    if (!found) return found.error();
+    return std::move(found->window);
 }
 
 Expected<std::vector<int>> DolphinFinder::windowIdsFrontToBack() {
     auto windows = windowsFrontToBack();
     if (!windows) return windows.error();
     std::vector<int> ids;
-    for (const DolphinWindow& w : *windows) ids.push_back(static_cast<int>(w.x11Id));
+    for (const Listed& w : *windows) ids.push_back(static_cast<int>(w.window.x11Id));
     return ids;
 }
 
 Expected<std::string> DolphinFinder::folderOf(int id) {
     if (id == kDesktopWindowId) return desktopFolder_;
-    auto dolphin = window(id);
+    auto dolphin = listed(id);
     if (!dolphin) return dolphin.error();
-    auto stack = windows_.windowsTopFirst();
-    if (!stack) return stack.error();
-    const auto x = std::find_if(stack->begin(), stack->end(), [&](const xfce::X11Window& w) { return w.id == dolphin->x11Id; });
-    if (x == stack->end()) return error("Can't get Finder window id " + std::to_string(id) + ".");
-    const std::optional<std::string> folder = folderFromDolphinTitle(x->title);
+    const std::optional<std::string> folder = folderFromDolphinTitle(dolphin->title);
     if (!folder) {
-        return error("Can't get the folder of the Dolphin window \u201c" + x->title +
+        return error("Can't get the folder of the Dolphin window \u201c" + dolphin->title +
                      "\u201d: its title shows no full path (turn on Dolphin's \u201cShow full path inside "
                      "title bar\u201d).");
     }
     // A title is only text: the window itself confirms that it shows the folder.
-    auto open = bus_.isUrlOpen(*dolphin, fileUri(*folder));
+    auto open = bus_.isUrlOpen(dolphin->window, fileUri(*folder));
     if (!open) return open.error();
-    if (!*open) return error("The Dolphin window \u201c" + x->title + "\u201d does not show " + *folder + ".");
+    if (!*open) return error("The Dolphin window \u201c" + dolphin->title + "\u201d does not show " + *folder + ".");
     return *folder;
 }
 
@@ -142,7 +144,7 @@ std::optional<PlatformError> DolphinFinder::openWindow(const std::string& path) 
     auto windows = windowsFrontToBack();
     if (!windows) return windows.error();
     if (windows->empty()) return error("Can't open " + *canonical + ": Dolphin is not running.");
-    return bus_.openDirectory(windows->front(), fileUri(*canonical));
+    return bus_.openDirectory(windows->front().window, fileUri(*canonical));
 }
 
 std::optional<PlatformError> DolphinFinder::activate() {
@@ -150,7 +152,7 @@ std::optional<PlatformError> DolphinFinder::activate() {
     if (!windows) return windows.error();
     // Without a window there is nothing of Dolphin's to bring forward.
     if (windows->empty()) return std::nullopt;
-    return windows_.focus(windows->front().x11Id);
+    return windows_.focus(windows->front().window.x11Id);
 }
 
 }  // namespace quorvel::dolphin

@@ -36,8 +36,14 @@ private:
         finder::ViewKind view = finder::ViewKind::icon;
         std::optional<finder::ArrangeBy> arrangement;
     };
+    // A window of Dolphin's with the title X11 shows for it.
+    struct Listed {
+        DolphinWindow window;
+        std::string title;
+    };
     // Dolphin's windows, the top of the X11 stack first.
-    Expected<std::vector<DolphinWindow>> windowsFrontToBack();
+    Expected<std::vector<Listed>> windowsFrontToBack();
+    Expected<Listed> listed(int id);
     Expected<DolphinWindow> window(int id);
     std::optional<PlatformError> trigger(const DolphinWindow& window, const std::vector<std::string>& actions);
     std::optional<PlatformError> sortWindow(int id, finder::ArrangeBy by);

@@ -9,6 +9,8 @@
 
 #include "desktops/caja/CajaFinder.h"
 #include "desktops/caja/CajaScriptHost.h"
+#include "desktops/dolphin/DolphinBus.h"
+#include "desktops/dolphin/DolphinScriptHost.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
 #include "desktops/xfce/GioServices.h"
@@ -17,6 +19,7 @@
 #include "desktops/xfce/XfceScriptHost.h"
 #include "linux/LinuxWorkspace.h"
 #include "platform/Log.h"
+#include "xdg/XdgPaths.h"
 
 namespace quorvel::desktops {
 namespace {
@@ -57,6 +60,13 @@ std::string nemoLine(const std::string& why) {
                    : std::string("Nemo now shows full paths in window titles"));
 }
 
+std::string dolphinLine(const std::string& why) {
+    const auto failed = dolphin::prepareDolphin(xdg::configHome());
+    return "Finder: KDE, Dolphin's windows (" + why + "); " +
+           (failed ? "Dolphin's settings could not be changed: " + failed->localizedDescription
+                   : std::string("Dolphin shows full paths in window titles (a running Dolphin from its next start)"));
+}
+
 }  // namespace
 
 std::optional<FinderRequest> finderRequestFromName(std::string_view name) {
@@ -65,6 +75,7 @@ std::optional<FinderRequest> finderRequestFromName(std::string_view name) {
     if (name == "xfce") return FinderRequest::xfce;
     if (name == "caja") return FinderRequest::caja;
     if (name == "nemo") return FinderRequest::nemo;
+    if (name == "dolphin") return FinderRequest::dolphin;
     return std::nullopt;
 }
 
@@ -73,6 +84,7 @@ std::string_view backendName(FinderBackend backend) {
         case FinderBackend::xfce: return "xfce";
         case FinderBackend::caja: return "caja";
         case FinderBackend::nemo: return "nemo";
+        case FinderBackend::dolphin: return "dolphin";
         case FinderBackend::standIn: break;
     }
     return "stand-in";
@@ -88,6 +100,7 @@ SessionSignals readSessionSignals() {
     session.xfdesktopRunning = bus.nameHasOwner(xfce::kXfdesktopBusName);
     session.cajaRunning = bus.nameHasOwner(caja::kCajaBusName);
     session.nemoRunning = bus.nameHasOwner(nemo::kNemoBusName) || bus.nameHasOwner(nemo::kNemoDesktopBusName);
+    session.dolphinRunning = dolphin::dolphinRunning();
     return session;
 }
 
@@ -96,11 +109,13 @@ FinderBackend detectBackend(const SessionSignals& session) {
     if (session.currentDesktop.empty()) {
         if (xfceRunning) return FinderBackend::xfce;
         if (session.cajaRunning) return FinderBackend::caja;
-        return session.nemoRunning ? FinderBackend::nemo : FinderBackend::standIn;
+        if (session.nemoRunning) return FinderBackend::nemo;
+        return session.dolphinRunning ? FinderBackend::dolphin : FinderBackend::standIn;
     }
     if (namesDesktop(session.currentDesktop, "XFCE") && xfceRunning) return FinderBackend::xfce;
     if (namesDesktop(session.currentDesktop, "MATE") && session.cajaRunning) return FinderBackend::caja;
     if (namesDesktop(session.currentDesktop, "X-CINNAMON") && session.nemoRunning) return FinderBackend::nemo;
+    if (namesDesktop(session.currentDesktop, "KDE") && session.dolphinRunning) return FinderBackend::dolphin;
     return FinderBackend::standIn;
 }
 
@@ -110,12 +125,16 @@ FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSig
         case FinderRequest::xfce: return {FinderBackend::xfce, xfceLine("--finder xfce")};
         case FinderRequest::caja: return {FinderBackend::caja, cajaLine("--finder caja")};
         case FinderRequest::nemo: return {FinderBackend::nemo, nemoLine("--finder nemo")};
+        case FinderRequest::dolphin: return {FinderBackend::dolphin, dolphinLine("--finder dolphin")};
         case FinderRequest::automatic: break;
     }
     const SessionSignals session = readSignals();
     const FinderBackend detected = detectBackend(session);
     if (detected == FinderBackend::caja) return {FinderBackend::caja, cajaLine("found Caja on the session bus")};
     if (detected == FinderBackend::nemo) return {FinderBackend::nemo, nemoLine("found Nemo on the session bus")};
+    if (detected == FinderBackend::dolphin) {
+        return {FinderBackend::dolphin, dolphinLine("found Dolphin on the session bus")};
+    }
     if (detected == FinderBackend::xfce) {
         std::string why = std::string("found ") + (session.thunarRunning ? "Thunar" : "") +
                           (session.thunarRunning && session.xfdesktopRunning ? " and " : "") +
@@ -130,6 +149,11 @@ finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleep
     if (backend == FinderBackend::nemo) {
         return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
             return std::unique_ptr<finder::ScriptHost>(std::make_unique<nemo::NemoScriptHost>(sleeper));
+        };
+    }
+    if (backend == FinderBackend::dolphin) {
+        return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<dolphin::DolphinScriptHost>(sleeper));
         };
     }
     if (backend == FinderBackend::caja) {
@@ -149,7 +173,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         std::string name;
         if (std::strcmp(argv[i], "--finder") == 0) {
             if (i + 1 >= argc) {
-                option.error = "--finder needs a name: auto, stand-in, xfce, caja or nemo";
+                option.error = "--finder needs a name: auto, stand-in, xfce, caja, nemo or dolphin";
                 return option;
             }
             name = argv[++i];
@@ -161,7 +185,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         }
         const auto request = finderRequestFromName(name);
         if (!request) {
-            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in, xfce, caja or nemo)";
+            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in, xfce, caja, nemo or dolphin)";
             return option;
         }
         option.request = *request;
@@ -181,9 +205,10 @@ void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTask
     // One display connection answers every question about the front window.
     auto windows = std::make_shared<xfce::X11WindowSystem>();
     auto lock = std::make_shared<std::mutex>();
-    const std::string fileManagerClass = choice.backend == FinderBackend::caja   ? caja::kCajaClass
-                                         : choice.backend == FinderBackend::nemo ? nemo::kNemoClass
-                                                                                 : "Thunar";
+    const std::string fileManagerClass = choice.backend == FinderBackend::caja      ? caja::kCajaClass
+                                         : choice.backend == FinderBackend::nemo    ? nemo::kNemoClass
+                                         : choice.backend == FinderBackend::dolphin ? dolphin::kDolphinClass
+                                                                                    : "Thunar";
     platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
         std::lock_guard guard(*lock);
         return xfce::frontmostApplication(*windows, fileManagerClass);

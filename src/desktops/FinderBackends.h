@@ -13,11 +13,11 @@
 namespace quorvel::desktops {
 
 // What stands behind "Finder".
-enum class FinderBackend { standIn, xfce, caja, nemo };
+enum class FinderBackend { standIn, xfce, caja, nemo, dolphin };
 // What the user asked for with --finder.
-enum class FinderRequest { automatic, standIn, xfce, caja, nemo };
+enum class FinderRequest { automatic, standIn, xfce, caja, nemo, dolphin };
 
-// "auto", "stand-in", "xfce", "caja", "nemo"; nothing for another word.
+// "auto", "stand-in", "xfce", "caja", "nemo", "dolphin"; nothing for another word.
 std::optional<FinderRequest> finderRequestFromName(std::string_view name);
 std::string_view backendName(FinderBackend backend);
 
@@ -28,12 +28,13 @@ struct SessionSignals {
     bool xfdesktopRunning = false;  // org.xfce.xfdesktop has an owner
     bool cajaRunning = false;  // org.mate.Caja has an owner
     bool nemoRunning = false;  // org.Nemo or org.NemoDesktop has an owner
+    bool dolphinRunning = false;  // a name org.kde.dolphin-PID has an owner
 };
 // The session's signals, read now. Without a session bus nothing is running.
 SessionSignals readSessionSignals();
 // The desktop the session names, when its file manager runs; without a
-// name, Xfce when Thunar or xfdesktop runs, else Caja, else Nemo when it
-// runs; otherwise the stand-in.
+// name, Xfce when Thunar or xfdesktop runs, else Caja, else Nemo, else
+// Dolphin when it runs; otherwise the stand-in.
 FinderBackend detectBackend(const SessionSignals& session);
 
 // The backend for a request, with the one line that says what was chosen and

@@ -76,6 +76,27 @@ TEST(FinderBackends, DetectsNemoWhenItRunsAndTheSessionIsCinnamonOrUnnamed) {
     }
 }
 
+TEST(FinderBackends, DetectsDolphinWhenItRunsAndTheSessionIsKdeOrUnnamed) {
+    struct Case {
+        const char* currentDesktop;
+        bool nemo;
+        bool dolphin;
+        FinderBackend expected;
+    };
+    const Case cases[] = {
+        {"KDE", false, true, FinderBackend::dolphin},
+        {"", false, true, FinderBackend::dolphin},
+        {"KDE", true, true, FinderBackend::dolphin},  // Nemo started inside Plasma is not the desktop
+        {"", true, true, FinderBackend::nemo},
+        {"GNOME", false, true, FinderBackend::standIn},
+        {"KDE", false, false, FinderBackend::standIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currentDesktop) + (c.nemo ? " nemo" : "") + (c.dolphin ? " dolphin" : ""));
+        EXPECT_EQ(detectBackend({c.currentDesktop, false, false, false, c.nemo, c.dolphin}), c.expected);
+    }
+}
+
 TEST(FinderBackends, AutomaticChoiceNamesWhatItFound) {
     const auto none = chooseBackend(FinderRequest::automatic, [] { return SessionSignals{}; });
     EXPECT_EQ(none.backend, FinderBackend::standIn);
@@ -99,6 +120,7 @@ TEST(FinderBackends, TheOptionIsTakenOutOfTheArguments) {
         {{"quorvel-finder", "--finder=stand-in", "run", "f"}, FinderRequest::standIn, true, {"run", "f"}, false},
         {{"quorvel", "--finder=caja"}, FinderRequest::caja, true, {}, false},
         {{"quorvel", "--finder", "nemo"}, FinderRequest::nemo, true, {}, false},
+        {{"quorvel", "--finder", "dolphin"}, FinderRequest::dolphin, true, {}, false},
         {{"quorvel", "--finder", "gnome"}, FinderRequest::automatic, false, {}, true},
         {{"quorvel", "--finder"}, FinderRequest::automatic, false, {}, true},
     };

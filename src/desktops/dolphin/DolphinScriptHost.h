@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "desktops/dolphin/DolphinFinder.h"
+#include "desktops/dolphin/GioDolphinBus.h"
+#include "desktops/xfce/X11WindowSystem.h"
+#include "finder/FinderSession.h"
+#include "finder/Interpreter.h"
+
+namespace quorvel::dolphin {
+
+// Runs one script against the user's Dolphin: the X display and the
+// session bus, each reached afresh.
+class DolphinScriptHost final : public finder::ScriptHost {
+public:
+    explicit DolphinScriptHost(finder::Sleeper sleeper);
+
+    finder::FinderDictionary& finder() override { return finder_; }
+    std::optional<std::string> delay(double seconds) override;
+
+private:
+    xfce::X11WindowSystem windows_;
+    GioDolphinBus bus_;
+    DolphinFinder finder_;
+    finder::Sleeper sleeper_;
+};
+
+// True when a Dolphin runs on the session bus.
+bool dolphinRunning();
+
+// Turns on the Dolphin setting the backend relies on, full paths in window
+// titles, in the user's dolphinrc under configHome. A running Dolphin reads
+// it when it next starts.
+std::optional<PlatformError> prepareDolphin(const std::string& configHome);
+
+}  // namespace quorvel::dolphin

@@ -1,6 +1,8 @@
 #include "finder/FinderModel.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -109,6 +111,15 @@ bool FinderModel::desktopFolderMissing(int id) const {
     return id == kDesktopWindowId && ::stat(desktopFolder_.c_str(), &info) != 0 && errno == ENOENT;
 }
 
+std::optional<PlatformError> FinderModel::checkFolderReadable(int id) const {
+    if (desktopFolderMissing(id)) return std::nullopt;
+    const std::string folder = *targetOf(id);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return PlatformError::withMessage("Can't read the folder " + folder + ": " + std::strerror(errno));
+    ::close(fd);
+    return std::nullopt;
+}
+
 Expected<std::vector<IconPosition>> FinderModel::layout(int id, ArrangeBy by) const {
     // A user without a desktop folder still has a desktop: an empty one.
     if (desktopFolderMissing(id)) return std::vector<IconPosition>{};
@@ -131,10 +142,16 @@ std::optional<PlatformError> FinderModel::setView(int id, ViewKind view) {
 std::optional<PlatformError> FinderModel::setArrangement(int id, std::optional<ArrangeBy> by) {
     FolderView* target = mutableView(id);
     if (target == nullptr) return noSuchWindow(id);
+    if (target->arrangement == by) return by ? checkFolderReadable(id) : std::nullopt;
     if (by) {
-        auto laidOut = layout(id, *by);
-        if (!laidOut) return laidOut.error();
-        target->positions = std::move(*laidOut);
+        // An arranged view is laid out when it is shown, from the folder as it
+        // is then; positions kept for it would never be read.
+        if (auto error = checkFolderReadable(id)) return error;
+        target->positions.clear();
+    } else if (const std::optional<ArrangeBy> was = target->arrangement) {
+        // The icons stay where the arrangement showed them.
+        auto shown = layout(id, *was);
+        target->positions = shown ? std::move(*shown) : std::vector<IconPosition>{};
     }
     target->arrangement = by;
     ++revision_;
@@ -144,10 +161,15 @@ std::optional<PlatformError> FinderModel::setArrangement(int id, std::optional<A
 std::optional<PlatformError> FinderModel::cleanUp(int id, ArrangeBy by) {
     FolderView* target = mutableView(id);
     if (target == nullptr) return noSuchWindow(id);
+    // An arranged view already shows its icons in order: cleaning it up moves
+    // nothing that stays visible.
+    if (target->arrangement) return checkFolderReadable(id);
     auto laidOut = layout(id, by);
     if (!laidOut) return laidOut.error();
-    target->positions = std::move(*laidOut);
-    ++revision_;
+    if (target->positions != *laidOut) {
+        target->positions = std::move(*laidOut);
+        ++revision_;
+    }
     return std::nullopt;
 }
 
@@ -221,6 +243,11 @@ void FinderModel::restore(std::string frontmost, int nextId, FolderView desktop,
     nextId_ = nextId;
     desktop_ = std::move(desktop);
     windows_ = std::move(windows);
+    // Files written before arranged views stopped keeping positions still hold them.
+    if (desktop_.arrangement) desktop_.positions.clear();
+    for (FinderWindow& w : windows_) {
+        if (w.view.arrangement) w.view.positions.clear();
+    }
     for (const FinderWindow& w : windows_) nextId_ = std::max(nextId_, w.id + 1);
     ++revision_;
 }

@@ -14,12 +14,13 @@ namespace quorvel::finder {
 
 inline constexpr const char* kFinderBundleId = "com.apple.finder";
 
-// How a folder is shown: the view, the icon view's arrangement and the icons'
-// positions as last laid out.
+// How a folder is shown: the view, the icon view's arrangement and, when it
+// is not arranged, the icons' positions as last laid out. An arranged view
+// keeps no positions: it shows the folder in its order whenever it is shown.
 struct FolderView {
     ViewKind view = ViewKind::icon;
     std::optional<ArrangeBy> arrangement;  // nothing: not arranged
-    std::vector<IconPosition> positions;   // empty until a layout was made
+    std::vector<IconPosition> positions;   // empty until a layout was made, and while arranged
 };
 
 struct FinderWindow {
@@ -58,8 +59,12 @@ public:
     std::optional<FolderView> viewOf(int id) const;
 
     std::optional<PlatformError> setView(int id, ViewKind view) override;
-    // Arranging lays the icons out at once and keeps them in that order.
+    // Arranging keeps the icons in that order from now on; ending it leaves
+    // them where the arrangement showed them. Both fail when the folder
+    // cannot be read.
     std::optional<PlatformError> setArrangement(int id, std::optional<ArrangeBy> by) override;
+    // Lays the icons of a view that is not arranged out in order; an arranged
+    // view is already in order.
     std::optional<PlatformError> cleanUp(int id, ArrangeBy by) override;
     // The icons as the window shows them now: an arranged window in its order;
     // otherwise each icon where it was left, and icons new since then in the
@@ -81,6 +86,7 @@ private:
     FolderView* mutableView(int id);
     GridOrigin originOf(int id) const;
     bool desktopFolderMissing(int id) const;
+    std::optional<PlatformError> checkFolderReadable(int id) const;
     Expected<std::vector<IconPosition>> layout(int id, ArrangeBy by) const;
     std::optional<PlatformError> noSuchWindow(int id) const;
 

@@ -171,6 +171,23 @@ std::optional<FinderModel> FinderStateFile::peek() const {
     return read(why);
 }
 
+std::optional<StateFileStamp> FinderStateFile::stamp() const {
+    struct stat info {};
+    if (::stat(path().c_str(), &info) != 0) {
+        if (errno == ENOENT) return StateFileStamp{};
+        return std::nullopt;
+    }
+    const auto nanoseconds = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+    };
+    return StateFileStamp{true,
+                          static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino),
+                          static_cast<std::int64_t>(info.st_size),
+                          nanoseconds(info.st_mtim),
+                          nanoseconds(info.st_ctim)};
+}
+
 FinderModel FinderStateFile::load() const {
     std::string why;
     if (auto model = read(why)) return std::move(*model);

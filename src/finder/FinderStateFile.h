@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,19 @@ struct FinderPlaces {
 // Receives the one message about a state file that had to be set aside.
 using Report = std::function<void(const std::string& message)>;
 
+// One version of the state file. The file is only ever replaced whole, by a
+// new file renamed over it, so an equal stamp means the same content.
+struct StateFileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    friend bool operator==(const StateFileStamp&, const StateFileStamp&) = default;
+};
+
 // The model's file, "finder-state.json" in the state directory: JSON, written
 // atomically (temporary file, fsync, rename) with mode 0600. A file that
 // cannot be read is renamed aside, reported once, and the model starts empty.
@@ -34,6 +48,9 @@ public:
     // The stored model as it is now, without the lock: the file is only ever
     // replaced whole. Nothing when it cannot be read; it is left as it is.
     std::optional<FinderModel> peek() const;
+    // Which version of the file is there now, without reading it; nothing
+    // when that cannot be told.
+    std::optional<StateFileStamp> stamp() const;
     std::optional<PlatformError> save(const FinderModel& model) const;
     // Forgets the state: the next load starts empty.
     std::optional<PlatformError> remove() const;

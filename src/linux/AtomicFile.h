@@ -14,6 +14,11 @@ namespace quorvel {
 std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes,
                                                  unsigned mode = 0600);
 
+// True when the path is already a regular file of ours (not a link) with
+// exactly this mode and these bytes, so that writing it again would change
+// nothing. A file that cannot be read counts as different.
+bool fileAlreadyHolds(const std::string& path, const std::string& bytes, unsigned mode);
+
 // Removes the temporary files that saves of `path` interrupted by a crash or
 // a kill left behind: regular files of ours named as writeFileAtomically
 // names them, untouched for a minute (a save in progress is far younger).

@@ -39,6 +39,10 @@ Expected<std::string> LinuxFileSystem::applicationScriptsDirectory() {
 
 std::optional<PlatformError> LinuxFileSystem::writeStringAtomically(const std::string& path,
                                                                     const std::string& text) {
+    // The same scripts are written again and again (the folder-open monitor's
+    // every few seconds): an unchanged file is left as it is, without a flush
+    // to disk.
+    if (fileAlreadyHolds(path, text, 0600)) return std::nullopt;
     return writeFileAtomically(path, text, 0600);
 }
 

@@ -14,7 +14,7 @@ public:
     std::vector<std::string> urlsForDirectory(StandardDirectory directory) const override;
     // Created with mode 0700 (and any missing parents) when missing.
     Expected<std::string> applicationScriptsDirectory() override;
-    // UTF-8, replaced atomically, mode 0600.
+    // UTF-8, replaced atomically, mode 0600; left alone when it already holds the text.
     std::optional<PlatformError> writeStringAtomically(const std::string& path, const std::string& text) override;
 };
 

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "finder/Interpreter.h"
@@ -19,48 +22,101 @@
 
 namespace quorvel {
 
-// The worker threads of one service and its tasks. Finished threads are
-// joined when the next one starts; the rest when the last owner goes, except
-// the calling thread itself when that owner is dropped on a worker.
+// The worker threads of one service and its tasks. A run goes to a thread
+// that is waiting for work, or to a new one when all are busy, so runs never
+// wait for each other; a thread that finds no work waits for the next run,
+// and only a few wait at once. Threads share their state with the service,
+// so one that drops the last owner (a completion holding the task) goes on
+// safely: it is then let go, and the others are joined.
 class LinuxScriptTaskService::Workers {
 public:
     ~Workers() {
-        std::lock_guard lock(mutex_);
-        for (Worker& worker : workers_) {
-            if (worker.thread.get_id() == std::this_thread::get_id()) {
-                worker.thread.detach();
-            } else if (worker.thread.joinable()) {
-                worker.thread.join();
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->stopping = true;
+            threads = std::move(state_->threads);
+        }
+        state_->wake.notify_all();
+        for (std::thread& thread : threads) {
+            if (thread.get_id() == std::this_thread::get_id()) {
+                thread.detach();
+            } else if (thread.joinable()) {
+                thread.join();
             }
         }
     }
 
+    // Throws std::system_error when a thread is needed and cannot be made;
+    // the run is then not taken.
     void start(std::function<void()> job) {
-        std::lock_guard lock(mutex_);
-        for (auto it = workers_.begin(); it != workers_.end();) {
-            if (it->done->load()) {
-                it->thread.join();
-                it = workers_.erase(it);
-            } else {
-                ++it;
-            }
+        std::unique_lock lock(state_->mutex);
+        joinFinished(lock);
+        state_->jobs.push_back(std::move(job));
+        if (state_->waiting >= state_->jobs.size()) {
+            lock.unlock();
+            state_->wake.notify_one();
+            return;
         }
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread([job = std::move(job), done] {
-            job();
-            done->store(true);
-        });
-        workers_.push_back({std::move(thread), std::move(done)});
+        try {
+            state_->threads.emplace_back([state = state_] { work(*state); });
+        } catch (...) {
+            state_->jobs.pop_back();
+            throw;
+        }
     }
 
 private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+    // Threads that find no work beyond this many waiting end.
+    static constexpr std::size_t kMostWaiting = 2;
+
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        std::size_t waiting = 0;
+        bool stopping = false;
+        std::vector<std::thread> threads;
+        std::vector<std::thread::id> finished;
     };
 
-    std::mutex mutex_;
-    std::vector<Worker> workers_;
+    static void work(State& state) {
+        std::unique_lock lock(state.mutex);
+        for (;;) {
+            if (state.jobs.empty()) {
+                if (state.stopping || state.waiting >= kMostWaiting) break;
+                ++state.waiting;
+                state.wake.wait(lock, [&] { return state.stopping || !state.jobs.empty(); });
+                --state.waiting;
+                continue;
+            }
+            std::function<void()> job = std::move(state.jobs.front());
+            state.jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // what the run held goes before the next run
+            lock.lock();
+        }
+        state.finished.push_back(std::this_thread::get_id());
+    }
+
+    // Joins the threads that ended: they are past their last use of the state.
+    void joinFinished(std::unique_lock<std::mutex>& lock) {
+        if (state_->finished.empty()) return;
+        std::vector<std::thread> ended;
+        auto& threads = state_->threads;
+        for (const std::thread::id id : std::exchange(state_->finished, {})) {
+            const auto it = std::find_if(threads.begin(), threads.end(), [&](const std::thread& t) { return t.get_id() == id; });
+            if (it == threads.end()) continue;
+            ended.push_back(std::move(*it));
+            threads.erase(it);
+        }
+        lock.unlock();
+        for (std::thread& thread : ended) thread.join();
+        lock.lock();
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 namespace {

@@ -20,9 +20,20 @@ std::optional<std::string> LinuxWorkspace::frontmostApplicationBundleIdentifier(
     if (frontmost_) return frontmost_();
     // Asked on the main thread, so it never waits for the lock that a running
     // script holds: the file is read as it stands, for it is only replaced whole.
-    const auto model = finder::FinderStateFile(places_, report_).peek();
-    if (!model || model->frontmostApplication().empty()) return std::nullopt;
-    return model->frontmostApplication();
+    const finder::FinderStateFile file(places_, report_);
+    std::lock_guard lock(mutex_);
+    // Taken before the read: a file replaced meanwhile has another stamp next time.
+    const auto stamp = file.stamp();
+    if (stamp && last_ && last_->stamp == *stamp) return last_->frontmost;
+    const auto model = file.peek();
+    std::optional<std::string> frontmost;
+    if (model && !model->frontmostApplication().empty()) frontmost = model->frontmostApplication();
+    if (stamp && model) {
+        last_ = LastAnswer{*stamp, frontmost};
+    } else {
+        last_.reset();
+    }
+    return frontmost;
 }
 
 }  // namespace quorvel

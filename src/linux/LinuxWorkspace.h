@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,9 @@ namespace quorvel {
 
 // The frontmost application as the Finder stand-in records it ("front" and
 // "activate" of quorvel-finder, and scripts that activate Finder), read
-// without waiting for Finder's lock, or as a real desktop tells it.
+// without waiting for Finder's lock, or as a real desktop tells it. The file
+// is read again only when it was replaced since the last question, so asking
+// every few seconds costs one stat while nothing changes.
 class LinuxWorkspace final : public Workspace {
 public:
     using FrontmostQuery = std::function<std::optional<std::string>()>;
@@ -28,6 +31,13 @@ private:
     finder::FinderPlaces places_;
     finder::Report report_;
     FrontmostQuery frontmost_;
+
+    struct LastAnswer {
+        finder::StateFileStamp stamp;
+        std::optional<std::string> frontmost;
+    };
+    mutable std::mutex mutex_;
+    mutable std::optional<LastAnswer> last_;
 };
 
 }  // namespace quorvel

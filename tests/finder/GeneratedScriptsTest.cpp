@@ -72,16 +72,23 @@ protected:
         throw std::runtime_error("no window on " + folder);
     }
 
-    static void expectAligned(const FolderView& view, const std::string& term, const Names& order) {
-        EXPECT_EQ(view.view, ViewKind::icon);
-        ASSERT_TRUE(view.arrangement);
-        EXPECT_EQ(termOf(*view.arrangement), term);
-        EXPECT_EQ(namesOf(view.positions), order);
+    // The view is arranged by the term and shows the icons in that order.
+    static void expectAligned(const FinderModel& model, int id, const std::string& term, const Names& order) {
+        const auto view = model.viewOf(id);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->view, ViewKind::icon);
+        ASSERT_TRUE(view->arrangement);
+        EXPECT_EQ(termOf(*view->arrangement), term);
+        const auto shown = model.iconGrid(id);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(namesOf(*shown), order);
     }
 
-    static void expectUntouched(const FolderView& view) {
-        EXPECT_FALSE(view.arrangement);
-        EXPECT_TRUE(view.positions.empty());
+    static void expectUntouched(const FinderModel& model, int id) {
+        const auto view = model.viewOf(id);
+        ASSERT_TRUE(view);
+        EXPECT_FALSE(view->arrangement);
+        EXPECT_TRUE(view->positions.empty());
     }
 
     std::string run(MemoryHost& host, const std::string& script) {
@@ -96,16 +103,16 @@ TEST_F(GeneratedScripts, FrontWindowScriptAlignsTheFrontWindowOnly) {
         SCOPED_TRACE(term);
         MemoryHost host(desktop());
         EXPECT_EQ(run(host, FinderScripts::frontWindowScript(term)), "NO_WINDOW");
-        expectUntouched(host.model.desktopView());
+        expectUntouched(host.model, FinderModel::kDesktopWindowId);
 
         ASSERT_TRUE(host.model.openFolder(path("other")));
         const auto front = host.model.openFolder(path("proj"));
         ASSERT_TRUE(front);
         ASSERT_FALSE(host.model.setView(*front, ViewKind::list));
         EXPECT_EQ(run(host, FinderScripts::frontWindowScript(term)), "OK");
-        expectAligned(windowOn(host.model, path("proj")).view, term, expectedOrder(term, path("proj")));
-        expectUntouched(windowOn(host.model, path("other")).view);
-        expectUntouched(host.model.desktopView());
+        expectAligned(host.model, windowOn(host.model, path("proj")).id, term, expectedOrder(term, path("proj")));
+        expectUntouched(host.model, windowOn(host.model, path("other")).id);
+        expectUntouched(host.model, FinderModel::kDesktopWindowId);
     }
 }
 
@@ -114,13 +121,13 @@ TEST_F(GeneratedScripts, FrontWindowOrDesktopScriptSaysWhichItAligned) {
         SCOPED_TRACE(term);
         MemoryHost host(desktop());
         EXPECT_EQ(run(host, FinderScripts::frontWindowOrDesktopScript(term)), "DESKTOP");
-        expectAligned(host.model.desktopView(), term, expectedOrder(term, desktop()));
+        expectAligned(host.model, FinderModel::kDesktopWindowId, term, expectedOrder(term, desktop()));
 
         MemoryHost withWindow(desktop());
         ASSERT_TRUE(withWindow.model.openFolder(path("proj")));
         EXPECT_EQ(run(withWindow, FinderScripts::frontWindowOrDesktopScript(term)), "WINDOW");
-        expectAligned(windowOn(withWindow.model, path("proj")).view, term, expectedOrder(term, path("proj")));
-        expectUntouched(withWindow.model.desktopView());
+        expectAligned(withWindow.model, windowOn(withWindow.model, path("proj")).id, term, expectedOrder(term, path("proj")));
+        expectUntouched(withWindow.model, FinderModel::kDesktopWindowId);
     }
 }
 
@@ -130,9 +137,9 @@ TEST_F(GeneratedScripts, DesktopScriptFillsColumnsFromTheTopRight) {
         MemoryHost host(desktop());
         ASSERT_TRUE(host.model.openFolder(path("proj")));
         EXPECT_EQ(run(host, FinderScripts::desktopScript(term)), "OK");
-        expectAligned(host.model.desktopView(), term, expectedOrder(term, desktop()));
-        expectUntouched(windowOn(host.model, path("proj")).view);
-        const auto& icons = host.model.desktopView().positions;
+        expectAligned(host.model, FinderModel::kDesktopWindowId, term, expectedOrder(term, desktop()));
+        expectUntouched(host.model, windowOn(host.model, path("proj")).id);
+        const auto icons = *host.model.iconGrid(FinderModel::kDesktopWindowId);
         ASSERT_EQ(icons.size(), 4u);
         EXPECT_EQ(std::make_pair(icons[0].x, icons[0].y), std::make_pair(1390, 50));
         EXPECT_EQ(std::make_pair(icons[3].x, icons[3].y), std::make_pair(1390, 350));
@@ -150,10 +157,10 @@ TEST_F(GeneratedScripts, EverythingScriptGoesOnPastAWindowThatFails) {
         std::filesystem::remove(gone);  // its window stays open on nothing
 
         EXPECT_EQ(run(host, FinderScripts::everythingScript(term)), "OK");
-        expectAligned(host.model.desktopView(), term, expectedOrder(term, desktop()));
-        expectAligned(windowOn(host.model, path("proj")).view, term, expectedOrder(term, path("proj")));
-        expectAligned(windowOn(host.model, path("other")).view, term, Names{"only.txt"});
-        expectUntouched(windowOn(host.model, gone).view);
+        expectAligned(host.model, FinderModel::kDesktopWindowId, term, expectedOrder(term, desktop()));
+        expectAligned(host.model, windowOn(host.model, path("proj")).id, term, expectedOrder(term, path("proj")));
+        expectAligned(host.model, windowOn(host.model, path("other")).id, term, Names{"only.txt"});
+        expectUntouched(host.model, windowOn(host.model, gone).id);
     }
 }
 
@@ -171,8 +178,8 @@ TEST_F(GeneratedScripts, OpenFolderScriptOpensWaitsAndAlignsThatFolder) {
             EXPECT_EQ(host.delays, std::vector<double>{1.0});
             ASSERT_EQ(host.model.windows().size(), 2u);  // brought to the front, not opened twice
             EXPECT_EQ(host.model.windows().front().target, path("proj"));
-            expectAligned(host.model.windows().front().view, term, expectedOrder(term, path("proj")));
-            expectUntouched(windowOn(host.model, path("other")).view);
+            expectAligned(host.model, host.model.windows().front().id, term, expectedOrder(term, path("proj")));
+            expectUntouched(host.model, windowOn(host.model, path("other")).id);
         }
     }
 }
@@ -185,8 +192,8 @@ TEST_F(GeneratedScripts, OpenFolderScriptFallsBackToTheFrontWindowWhenNoTargetMa
     ASSERT_TRUE(host.model.openFolder(path("other")));
     EXPECT_EQ(run(host, FinderScripts::openFolderScript(path("link"), "size")), "OK");
     EXPECT_EQ(host.model.windows().front().target, path("proj"));
-    expectAligned(host.model.windows().front().view, "size", expectedOrder("size", path("proj")));
-    expectUntouched(windowOn(host.model, path("other")).view);
+    expectAligned(host.model, host.model.windows().front().id, "size", expectedOrder("size", path("proj")));
+    expectUntouched(host.model, windowOn(host.model, path("other")).id);
 }
 
 TEST_F(GeneratedScripts, OpenFolderScriptFailsForAMissingFolder) {
@@ -208,15 +215,15 @@ TEST_F(GeneratedScripts, OpenedFolderScriptAlignsOnlyTheMatchingWindow) {
         for (const std::string& folder : {path("proj"), path("other"), third}) ASSERT_TRUE(host.model.openFolder(folder));
 
         EXPECT_EQ(run(host, FinderScripts::openedFolderScript(path("proj"), term)), "OK");
-        expectAligned(windowOn(host.model, path("proj")).view, term, expectedOrder(term, path("proj")));
-        expectUntouched(windowOn(host.model, path("other")).view);
-        expectUntouched(windowOn(host.model, third).view);
-        expectUntouched(host.model.desktopView());
+        expectAligned(host.model, windowOn(host.model, path("proj")).id, term, expectedOrder(term, path("proj")));
+        expectUntouched(host.model, windowOn(host.model, path("other")).id);
+        expectUntouched(host.model, windowOn(host.model, third).id);
+        expectUntouched(host.model, FinderModel::kDesktopWindowId);
     }
     MemoryHost host(desktop());
     ASSERT_TRUE(host.model.openFolder(path("proj")));
     EXPECT_EQ(run(host, FinderScripts::openedFolderScript(path("elsewhere"), "name")), "OK");
-    expectUntouched(host.model.windows().front().view);
+    expectUntouched(host.model, host.model.windows().front().id);
 }
 
 TEST_F(GeneratedScripts, WindowPathsJoinsRealPathsInWindowOrder) {

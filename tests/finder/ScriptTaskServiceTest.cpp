@@ -98,7 +98,7 @@ TEST_F(ScriptHostService, RunsAScriptOnAWorkerAndKeepsWhatItDid) {
     const FinderModel& model = (*session)->finder();
     ASSERT_EQ(model.windows().size(), 1u);
     EXPECT_EQ(model.windows()[0].view.arrangement, ArrangeBy::size);
-    EXPECT_EQ(namesOf(model.windows()[0].view.positions), (std::vector<std::string>{"b.txt", "a.txt"}));
+    EXPECT_EQ(namesOf(*model.iconGrid(model.windows()[0].id)), (std::vector<std::string>{"b.txt", "a.txt"}));
 }
 
 TEST_F(ScriptHostService, WithARealDesktopsHostTheScriptRunsThereAndTheStandInIsLeftAlone) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FinderTestSupport.h"
+#include "engine/FinderScripts.h"
 #include "finder/FinderSession.h"
 
 namespace quorvel::finder::test {
@@ -69,7 +70,7 @@ TEST_F(StateFile, TheModelComesBackAsItWasLeft) {
     EXPECT_EQ(model.windows()[0].view.view, ViewKind::column);
     EXPECT_EQ(model.windows()[1].target, path("a"));
     EXPECT_EQ(model.windows()[1].view.arrangement, ArrangeBy::modificationDate);
-    EXPECT_EQ(model.windows()[1].view.positions, (std::vector<IconPosition>{{"x.txt", 50, 50}}));
+    EXPECT_EQ(*model.iconGrid(model.windows()[1].id), (std::vector<IconPosition>{{"x.txt", 50, 50}}));
     EXPECT_EQ(model.desktopView().positions, (std::vector<IconPosition>{{"d.txt", 1390, 50}}));
     EXPECT_EQ(model.frontmostApplication(), "com.example.editor");
     EXPECT_TRUE(messages.empty());
@@ -78,6 +79,76 @@ TEST_F(StateFile, TheModelComesBackAsItWasLeft) {
     const auto c = session->finder().openFolder(makeFolder("c"));
     ASSERT_TRUE(c);
     EXPECT_GT(*c, std::max(model.windows()[1].id, model.windows()[2].id));
+}
+
+// An arranged view is laid out whenever it is shown, so its icons are not
+// stored: the file stays as small as the list of windows however large the
+// folders are, and aligning what is already aligned writes nothing.
+TEST_F(StateFile, ArrangedViewsKeepNoIconsAndRealigningWritesNothing) {
+    makeFile("f/b.txt", "b");
+    makeFile("f/c.txt", "c");
+    const std::string align = FinderScripts::frontWindowScript("name");
+    {
+        auto session = open();
+        ASSERT_TRUE(session->finder().openFolder(path("f")));
+        ASSERT_FALSE(runScript(align, *session).error);
+        ASSERT_FALSE(session->commit());
+    }
+    std::ifstream in(stateFile());
+    const std::string stored((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(stored.find("b.txt"), std::string::npos) << stored;
+
+    const FinderStateFile file(places(), {});
+    const auto before = file.stamp();
+    ASSERT_TRUE(before && before->exists);
+    {
+        auto session = open();
+        ASSERT_FALSE(runScript(align, *session).error);
+        ASSERT_FALSE(session->commit());
+    }
+    EXPECT_EQ(file.stamp(), before);
+
+    // Shown from the folder as it is now; ending the arrangement leaves the
+    // icons where it showed them, and a later file takes the first free cell.
+    makeFile("f/a.txt", "a");
+    auto session = open();
+    FinderModel& model = session->finder();
+    const int id = model.windows().front().id;
+    EXPECT_EQ(namesOf(*model.iconGrid(id)), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    ASSERT_FALSE(model.setArrangement(id, std::nullopt));
+    std::filesystem::remove(path("f/a.txt"));
+    makeFile("f/0.txt", "0");
+    EXPECT_EQ(*model.iconGrid(id), (std::vector<IconPosition>{{"b.txt", 150, 50}, {"c.txt", 250, 50}, {"0.txt", 50, 50}}));
+
+    // Arranging, and cleaning up an arranged view, still fail on a folder that is gone.
+    ASSERT_FALSE(model.setArrangement(id, ArrangeBy::kind));
+    std::filesystem::remove_all(path("f"));
+    for (const auto& error : {model.setArrangement(id, ArrangeBy::size), model.cleanUp(id, ArrangeBy::kind)}) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->localizedDescription.rfind("Can't read the folder " + path("f"), 0), 0u) << error->localizedDescription;
+    }
+}
+
+// Files written when arranged views still kept their icons load, and lose them at the next save.
+TEST_F(StateFile, AnOlderFileWithIconsOfArrangedViewsLoads) {
+    makeFile("f/a.txt", "a");
+    std::filesystem::create_directories(places().stateDirectory);
+    std::ofstream(stateFile()) << R"({"version":1,"frontmost":"com.apple.finder","nextWindowId":2,"desktopFolder":")" +
+                                      desktop() + R"(","desktop":{"view":"icon view","arrangement":null,"positions":[]},)"
+                                      R"("windows":[{"id":1,"target":")" + path("f") +
+                                      R"(","view":"icon view","arrangement":"name","positions":[["old.txt",50,50]]}]})";
+    {
+        auto session = open();
+        FinderModel& model = session->finder();
+        ASSERT_EQ(model.windows().size(), 1u);
+        EXPECT_EQ(*model.iconGrid(1), (std::vector<IconPosition>{{"a.txt", 50, 50}}));
+        ASSERT_FALSE(model.setView(1, ViewKind::list));
+        ASSERT_FALSE(session->commit());
+    }
+    EXPECT_TRUE(messages.empty());
+    std::ifstream in(stateFile());
+    const std::string stored((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(stored.find("old.txt"), std::string::npos) << stored;
 }
 
 TEST_F(StateFile, IsPrivateAndWrittenWithoutLeftovers) {

@@ -89,6 +89,25 @@ TEST_F(Command, APersonOpensClosesAndSwitchesApplications) {
     EXPECT_NE(nowhere.err.find(path("nowhere")), std::string::npos);
 }
 
+// The folder-open monitor asks the same workspace every few seconds; each
+// answer follows the state file as it is at that moment.
+TEST_F(Command, TheFrontmostApplicationFollowsEveryChangeOfTheFile) {
+    const LinuxWorkspace workspace(places());
+    EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), kFinderBundleId);  // no file yet
+    for (const std::string app : {"com.example.aaaa", "com.example.bbbb", "com.example.aaaa"}) {
+        ASSERT_EQ(run({"front", app}).status, 0);
+        EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), app);
+        EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), app);
+    }
+    std::ofstream(places().stateDirectory + "/finder-state.json", std::ios::trunc) << "{broken";
+    EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), std::nullopt);
+    ASSERT_EQ(run({"activate"}).status, 0);  // sets the broken file aside
+    EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), kFinderBundleId);
+    ASSERT_EQ(run({"reset"}).status, 0);
+    ASSERT_EQ(run({"front", "com.example.cccc"}).status, 0);
+    EXPECT_EQ(workspace.frontmostApplicationBundleIdentifier(), "com.example.cccc");
+}
+
 TEST_F(Command, ShowDrawsTheGridAndListsPositions) {
     for (const char* name : {"file10.txt", "file2.txt", "Notes"}) makeFile(std::string("f/") + name, "x");
     makeFile("home/Desktop/todo.txt", "x");

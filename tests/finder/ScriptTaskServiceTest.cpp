@@ -135,6 +135,46 @@ TEST_F(ScriptHostService, ATaskRunsTheTextItsFileHeldWhenItWasCreated) {
     EXPECT_EQ(execute(*task).result, "first");
 }
 
+// Threads are kept for later runs, but a run never waits for another: one
+// that is waiting in a delay does not hold up the next, and every run is
+// answered exactly once, also when many follow each other.
+TEST_F(ScriptHostService, RunsOverlapAndEachIsAnsweredOnce) {
+    std::promise<void> secondAnswered;
+    std::shared_future<void> released = secondAnswered.get_future().share();
+    LinuxScriptTaskService::Options options;
+    options.scriptsDirectory = scriptsFolder();
+    options.places = places();
+    options.sleeper = [released](double) { released.wait(); };
+    service = std::make_unique<LinuxScriptTaskService>(std::move(options));
+
+    const auto waiting = service->createTask(writeScript("one.applescript", "delay 5\nreturn \"one\""));
+    const auto quick = service->createTask(writeScript("two.applescript", "return \"two\""));
+    ASSERT_TRUE(waiting && quick);
+    std::promise<std::optional<std::string>> first;
+    (*waiting)->execute([&](std::optional<std::string> result, std::optional<PlatformError>) { first.set_value(result); });
+    std::promise<std::optional<std::string>> second;
+    (*quick)->execute([&](std::optional<std::string> result, std::optional<PlatformError>) {
+        second.set_value(result);
+        secondAnswered.set_value();
+    });
+    EXPECT_EQ(second.get_future().get(), "two");
+    EXPECT_EQ(first.get_future().get(), "one");
+
+    std::atomic<int> answers{0};
+    for (int i = 0; i < 20; ++i) {
+        std::promise<void> answered;
+        (*quick)->execute([&](std::optional<std::string> result, std::optional<PlatformError> error) {
+            EXPECT_EQ(result, "two");
+            EXPECT_FALSE(error);
+            ++answers;
+            answered.set_value();
+        });
+        answered.get_future().get();
+    }
+    service.reset();  // joins every thread
+    EXPECT_EQ(answers.load(), 20);
+}
+
 TEST_F(ScriptHostService, ScriptErrorsComeBackAsTheTasksError) {
     struct Case {
         std::string script;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <fstream>
+#include <functional>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -33,6 +35,48 @@ TEST_F(Files, AtomicWriteReplacesTheWholeContentWithAPrivateFile) {
     const auto failed = files.writeStringAtomically(path("no such folder/x"), "text");
     ASSERT_TRUE(failed.has_value());
     EXPECT_NE(failed->description.find("no such folder"), std::string::npos);
+}
+
+// The app writes the same scripts again and again: a file that already holds
+// the text is left alone (no new file, no flush), anything else is replaced.
+TEST_F(Files, WritingTheSameTextAgainLeavesTheFileAlone) {
+    LinuxFileSystem files;
+    const std::string script = path("script.applescript");
+    const auto inode = [](const std::string& file) {
+        struct stat info {};
+        return ::lstat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    ASSERT_FALSE(files.writeStringAtomically(script, "return 1"));
+    const auto first = inode(script);
+    ASSERT_FALSE(files.writeStringAtomically(script, "return 1"));
+    EXPECT_EQ(inode(script), first);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::string elsewhere = makeFile("elsewhere", "return 1");
+    const Case cases[] = {
+        {"other text of the same size", [&] { std::ofstream(script, std::ios::trunc) << "return 2"; }},
+        {"the text and more", [&] { std::ofstream(script, std::ios::app) << "\n"; }},
+        {"less than the text", [&] { std::ofstream(script, std::ios::trunc) << "return"; }},
+        {"the text, readable by others", [&] { ::chmod(script.c_str(), 0644); }},
+        {"a link to a file holding the text", [&] {
+             std::filesystem::remove(script);
+             std::filesystem::create_symlink(elsewhere, script);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const auto before = inode(script);
+        ASSERT_FALSE(files.writeStringAtomically(script, "return 1"));
+        EXPECT_NE(inode(script), before);
+        EXPECT_EQ(readFile(script), "return 1");
+        EXPECT_EQ(modeOf(script), 0600u);
+        EXPECT_FALSE(std::filesystem::is_symlink(script));
+    }
+    EXPECT_EQ(readFile(elsewhere), "return 1");
 }
 
 TEST_F(Files, TheScriptsFolderIsCreatedPrivateOrFailsWithADescription) {

@@ -103,6 +103,17 @@ def menu_round_trips(session, program):
     return seconds * 1e6, before, after
 
 
+def menu_latencies(session, program, seconds):
+    """Opens the menu again and again for the span: the median and the worst wait, in ms."""
+    waits = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        start = time.perf_counter()
+        tray_menu.open_menu(session, program.item)
+        waits.append((time.perf_counter() - start) * 1e3)
+    return statistics.median(waits), max(waits)
+
+
 def bench_empty(binaries, results):
     """Idle with an empty Finder and the menu's round trip, beside the bare app."""
     session = new_session("empty")
@@ -138,6 +149,9 @@ def bench_large(binaries, results):
         quorvel = Quorvel(session, binaries["quorvel"])
         bare = BareApp(session, binaries["bare"], os.path.join(SCRATCH, "menu.json"))
         results["idle_large"] = idle_side_by_side(session, [quorvel, bare], "idle, large Finder")
+        # Polls that hold the main thread keep the menu from opening meanwhile.
+        say("menu while idle with the large state: %d s each" % (3 * POLL_INTERVAL))
+        results["menu_large"] = [menu_latencies(session, program, 3 * POLL_INTERVAL) for program in (quorvel, bare)]
     finally:
         session.close(KEEP)
 
@@ -201,6 +215,8 @@ def print_table(results, binaries):
                      "≤ 1.10×"))
         rows.append((name + ": wake-ups per poll", "%.1f" % ours.wakeups, "%.1f bare" % bare.wakeups,
                      ratio(ours.wakeups, bare.wakeups), "1 per poll"))
+        rows.append((name + ": CPU ms per poll above the bare app's", "%.3f" % (ours.cpu_ms - bare.cpu_ms), "",
+                     "", ""))
         rows.append((name + ": RSS MB, threads", "%.1f, %d" % (ours.rss_kb / 1024, ours.threads),
                      "%.1f, %d bare" % (bare.rss_kb / 1024, bare.threads), ratio(ours.rss_kb, bare.rss_kb), ""))
 
@@ -208,8 +224,17 @@ def print_table(results, binaries):
         idle_rows("idle, empty", results["idle_empty"])
     if "idle_large" in results:
         seconds, size = results["large_state"]
-        idle_rows("idle, %d×%d (state %.1f MB, made in %.0f s)" % (LARGE_WINDOWS, LARGE_FILES, size / 1e6, seconds),
-                  results["idle_large"])
+        rows.append(("large state: windows × files, state file, made in", "%d × %d, %.1f MB, %.0f s" % (
+            LARGE_WINDOWS, LARGE_FILES, size / 1e6, seconds), "", "", ""))
+        idle_rows("idle, large", results["idle_large"])
+    if "idle_empty" in results and "idle_large" in results:
+        rows.append(("idle CPU per poll, large state ÷ empty state",
+                     ratio(results["idle_large"][0].cpu_ms, results["idle_empty"][0].cpu_ms), "", "",
+                     "1.00× (independent)"))
+    if "menu_large" in results:
+        (ours_median, ours_worst), (bare_median, bare_worst) = results["menu_large"]
+        rows.append(("menu round trip ms, large state: median, worst", "%.1f, %.1f" % (ours_median, ours_worst),
+                     "%.1f, %.1f bare" % (bare_median, bare_worst), ratio(ours_worst, bare_worst), ""))
     for windows, (span, calls) in sorted(results["poll"].items()):
         name = "front, %d window(s)" % windows
         rows.append((name + ": CPU ms per poll", "%.3f (ticks %.1f)" % (span.cpu_ms, span.cpu_ticks_ms), "", "", ""))

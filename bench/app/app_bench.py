@@ -91,16 +91,23 @@ def idle_side_by_side(session, programs, label):
     return [spans[p.process.pid] for p in programs]
 
 
-def menu_round_trips(session, program):
-    for _ in range(20):
-        tray_menu.open_menu(session, program.item)  # warm up
-    before = proc_stats.Sample(program.process.pid).rss_kb
-    start = time.perf_counter()
-    for _ in range(MENU_OPENS):
-        tray_menu.open_menu(session, program.item)
-    seconds = (time.perf_counter() - start) / MENU_OPENS
-    after = proc_stats.Sample(program.process.pid).rss_kb
-    return seconds * 1e6, before, after
+def menu_round_trips(session, programs):
+    """MENU_OPENS round trips to each program, in turns of ten so that both
+    meet the same load: per program µs per round trip, RSS before and after."""
+    for program in programs:
+        for _ in range(20):
+            tray_menu.open_menu(session, program.item, unpack=False)  # warm up
+    before = [proc_stats.Sample(program.process.pid).rss_kb for program in programs]
+    seconds = [0.0] * len(programs)
+    for _ in range(0, MENU_OPENS, 10):
+        for index, program in enumerate(programs):
+            start = time.perf_counter()
+            for _ in range(10):
+                tray_menu.open_menu(session, program.item, unpack=False)
+            seconds[index] += time.perf_counter() - start
+    after = [proc_stats.Sample(program.process.pid).rss_kb for program in programs]
+    opens = (MENU_OPENS + 9) // 10 * 10
+    return [(seconds[i] / opens * 1e6, before[i], after[i]) for i in range(len(programs))]
 
 
 def menu_latencies(session, program, seconds):
@@ -109,7 +116,7 @@ def menu_latencies(session, program, seconds):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         start = time.perf_counter()
-        tray_menu.open_menu(session, program.item)
+        tray_menu.open_menu(session, program.item, unpack=False)
         waits.append((time.perf_counter() - start) * 1e3)
     return statistics.median(waits), max(waits)
 
@@ -129,7 +136,7 @@ def bench_empty(binaries, results):
         bare = BareApp(session, binaries["bare"], menu_file)
         results["idle_empty"] = idle_side_by_side(session, [quorvel, bare], "idle, empty Finder")
         say("menu: %d opens each" % MENU_OPENS)
-        results["menu"] = [menu_round_trips(session, quorvel), menu_round_trips(session, bare)]
+        results["menu"] = menu_round_trips(session, [quorvel, bare])
     finally:
         session.close(KEEP)
 

@@ -87,11 +87,13 @@ class Session:
             self.spawn(["dunst"], "dunst.log")
             wait_until(lambda: self.name_owner("org.freedesktop.Notifications"), 10, "dunst on the bus")
 
-    def call(self, name, path, interface, method, parameters=None, reply=None, timeout_ms=60000):
+    def call(self, name, path, interface, method, parameters=None, reply=None, timeout_ms=60000, unpack=True):
+        """A method call and its answer; unpacked into Python values unless asked not to,
+        since unpacking a large answer costs more than the call itself."""
         result = self.bus.call_sync(name, path, interface, method, parameters,
                                     GLib.VariantType.new(reply) if reply else None, Gio.DBusCallFlags.NONE,
                                     timeout_ms, None)
-        return result.unpack() if result is not None else None
+        return result.unpack() if result is not None and unpack else result
 
     def name_owner(self, name):
         try:

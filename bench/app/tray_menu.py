@@ -6,11 +6,14 @@ from gi.repository import GLib
 MENU = "com.canonical.dbusmenu"
 
 
-def open_menu(session, item):
-    """AboutToShow then GetLayout, as a panel does when the user clicks: the tree of (id, properties, children)."""
-    session.call(item, "/MenuBar", MENU, "AboutToShow", GLib.Variant("(i)", (0,)), "(b)")
-    return session.call(item, "/MenuBar", MENU, "GetLayout", GLib.Variant("(iias)", (0, -1, [])),
-                        "(u(ia{sv}av))")[1]
+def open_menu(session, item, unpack=True):
+    """AboutToShow then GetLayout, as a panel does when the user clicks: the
+    tree of (id, properties, children), or the answer as it came when the
+    time taken is what matters."""
+    session.call(item, "/MenuBar", MENU, "AboutToShow", GLib.Variant("(i)", (0,)), "(b)", unpack=unpack)
+    layout = session.call(item, "/MenuBar", MENU, "GetLayout", GLib.Variant("(iias)", (0, -1, [])),
+                          "(u(ia{sv}av))", unpack=unpack)
+    return layout[1] if unpack else layout
 
 
 def entries(tree):

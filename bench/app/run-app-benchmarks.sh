@@ -33,5 +33,5 @@ cmake -S "$here" -B "$scratch/yardsticks" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
 cmake --build "$scratch/yardsticks" -j2 >/dev/null
 
 "$build/src/quorvel" --version
-exec /usr/bin/python3 "$here/app_bench.py" "$build/src/quorvel" "$build/src/finder/quorvel-finder" \
+exec /usr/bin/python3 -B "$here/app_bench.py" "$build/src/quorvel" "$build/src/finder/quorvel-finder" \
     "$scratch/yardsticks/bare_tray_app" "$scratch/yardsticks/atomic_write"

@@ -298,7 +298,7 @@ def main():
                 raise BenchError("the large run takes the menu from an earlier empty run")
             bench_large(binaries, results)
     except (BenchError, GLib.Error, KeyboardInterrupt) as problem:
-        say("stopped: %s" % (problem or "interrupted"))
+        say("stopped: %s" % (str(problem) or "interrupted"))
         print_table(results, binaries)
         return 1
     print_table(results, binaries)

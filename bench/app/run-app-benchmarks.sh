@@ -29,9 +29,11 @@ fi
 
 # The yardsticks, built on their own so that any build of quorvel can be measured.
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}
-cmake -S "$here" -B "$scratch/yardsticks" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$scratch/yardsticks" -j2 >/dev/null
+# One build folder per source tree: CMake ties a build folder to its sources.
+yardsticks="$scratch/yardsticks-$(printf '%s' "$here" | md5sum | cut -c1-8)"
+cmake -S "$here" -B "$yardsticks" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$yardsticks" -j2 >/dev/null
 
 "$build/src/quorvel" --version
 exec /usr/bin/python3 -B "$here/app_bench.py" "$build/src/quorvel" "$build/src/finder/quorvel-finder" \
-    "$scratch/yardsticks/bare_tray_app" "$scratch/yardsticks/atomic_write"
+    "$yardsticks/bare_tray_app" "$yardsticks/atomic_write"

@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -58,8 +60,8 @@ QIcon squareIcon() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: bare_tray_app MENU_JSON\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "Usage: bare_tray_app MENU_JSON [TICK_SECONDS]\n");
         return 2;
     }
     QFile file(QString::fromLocal8Bit(argv[1]));
@@ -75,6 +77,13 @@ int main(int argc, char** argv) {
     tray.setToolTip("Bare tray app");
     tray.setContextMenu(&menu);
     tray.show();
+    // With a tick: a repeating timer whose handler does nothing, the least
+    // that any program looking at something every few seconds costs.
+    QTimer tick;
+    if (argc == 3) {
+        QObject::connect(&tick, &QTimer::timeout, [] {});
+        tick.start(static_cast<int>(std::atof(argv[2]) * 1000));
+    }
     std::printf("bare_tray_app: %d menu entries\n", count);
     std::fflush(stdout);
     return app.exec();

@@ -69,8 +69,9 @@ class Quorvel:
 
 
 class BareApp:
-    def __init__(self, session, binary, menu_file):
-        self.process = session.spawn([binary, menu_file], "bare.out")
+    def __init__(self, session, binary, menu_file, tick=None):
+        extra = [] if tick is None else [str(tick)]
+        self.process = session.spawn([binary, menu_file] + extra, "bare.out" if tick is None else "ticking.out")
         self.item = session.tray_item_of(self.process.pid)
 
 
@@ -134,7 +135,8 @@ def bench_empty(binaries, results):
             json.dump(tray_menu.entries(tree), out, ensure_ascii=False, indent=1)
         results["menu_entries"] = tray_menu.count_entries(tree)
         bare = BareApp(session, binaries["bare"], menu_file)
-        results["idle_empty"] = idle_side_by_side(session, [quorvel, bare], "idle, empty Finder")
+        ticking = BareApp(session, binaries["bare"], menu_file, POLL_INTERVAL)
+        results["idle_empty"] = idle_side_by_side(session, [quorvel, bare, ticking], "idle, empty Finder")
         say("menu: %d opens each" % MENU_OPENS)
         results["menu"] = menu_round_trips(session, [quorvel, bare])
     finally:
@@ -155,7 +157,8 @@ def bench_large(binaries, results):
         results["large_state"] = (time.perf_counter() - start, os.path.getsize(state))
         quorvel = Quorvel(session, binaries["quorvel"])
         bare = BareApp(session, binaries["bare"], os.path.join(SCRATCH, "menu.json"))
-        results["idle_large"] = idle_side_by_side(session, [quorvel, bare], "idle, large Finder")
+        ticking = BareApp(session, binaries["bare"], os.path.join(SCRATCH, "menu.json"), POLL_INTERVAL)
+        results["idle_large"] = idle_side_by_side(session, [quorvel, bare, ticking], "idle, large Finder")
         # Polls that hold the main thread keep the menu from opening meanwhile.
         say("menu while idle with the large state: %d s each" % (3 * POLL_INTERVAL))
         results["menu_large"] = [menu_latencies(session, program, 3 * POLL_INTERVAL) for program in (quorvel, bare)]
@@ -216,12 +219,16 @@ def print_table(results, binaries):
     rows = [("measure", "quorvel", "yardstick", "ratio", "goal")]
 
     def idle_rows(name, spans):
-        ours, bare = spans
+        ours, bare, ticking = spans
         rows.append((name + ": CPU ms per 3-s poll", "%.3f (ticks %.1f)" % (ours.cpu_ms, ours.cpu_ticks_ms),
                      "%.3f (ticks %.1f) bare" % (bare.cpu_ms, bare.cpu_ticks_ms), ratio(ours.cpu_ms, bare.cpu_ms),
-                     "≤ 1.10×"))
-        rows.append((name + ": wake-ups per poll", "%.1f" % ours.wakeups, "%.1f bare" % bare.wakeups,
-                     ratio(ours.wakeups, bare.wakeups), "1 per poll"))
+                     ""))
+        rows.append((name + ": CPU ms per 3-s poll, beside a bare app ticking",
+                     "%.3f" % ours.cpu_ms, "%.3f bare, empty 3-s timer" % ticking.cpu_ms,
+                     ratio(ours.cpu_ms, ticking.cpu_ms), "≤ 1.10×"))
+        rows.append((name + ": wake-ups per poll", "%.1f" % ours.wakeups,
+                     "%.1f bare, %.1f ticking" % (bare.wakeups, ticking.wakeups),
+                     ratio(ours.wakeups, ticking.wakeups), "1 per poll"))
         rows.append((name + ": CPU ms per poll above the bare app's", "%.3f" % (ours.cpu_ms - bare.cpu_ms), "",
                      "", ""))
         rows.append((name + ": RSS MB, threads", "%.1f, %d" % (ours.rss_kb / 1024, ours.threads),

@@ -91,7 +91,9 @@ bool fileAlreadyHolds(const std::string& path, const std::string& bytes, unsigne
     return same && got == bytes.size() && content.compare(0, got, bytes) == 0;
 }
 
-std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode) {
+std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode,
+                                                 Durability durability) {
+    const bool flush = durability == Durability::flushedToDisk;
     std::string temporary = folderOf(path) + "/" + temporaryPrefix(path) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return failure("Could not create a temporary file for", path, errno);
@@ -112,7 +114,7 @@ std::optional<PlatformError> writeFileAtomically(const std::string& path, const 
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return abandon("Could not flush");
+    if (flush && ::fsync(fd) != 0) return abandon("Could not flush");
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -124,6 +126,7 @@ std::optional<PlatformError> writeFileAtomically(const std::string& path, const 
         return failure("Could not replace", path, error);
     }
     // The rename itself lasts only once the folder is on disk too.
+    if (!flush) return std::nullopt;
     if (const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -7,12 +7,17 @@
 
 namespace quorvel {
 
+// Whether a replaced file must also survive a crash of the machine.
+enum class Durability { flushedToDisk, replacedOnly };
+
 // Replaces the file's whole content: a temporary file in the same folder is
-// written, flushed to disk and renamed over the target, so a reader sees the
-// old content or the new one, never a part. The file gets the given mode.
+// written and renamed over the target, so a reader sees the old content or
+// the new one, never a part. Flushed to disk (file and folder) unless the
+// file is rewritten before every use anyway. The file gets the given mode.
 // The folder must exist.
 std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes,
-                                                 unsigned mode = 0600);
+                                                 unsigned mode = 0600,
+                                                 Durability durability = Durability::flushedToDisk);
 
 // True when the path is already a regular file of ours (not a link) with
 // exactly this mode and these bytes, so that writing it again would change

@@ -39,11 +39,12 @@ Expected<std::string> LinuxFileSystem::applicationScriptsDirectory() {
 
 std::optional<PlatformError> LinuxFileSystem::writeStringAtomically(const std::string& path,
                                                                     const std::string& text) {
-    // The same scripts are written again and again (the folder-open monitor's
-    // every few seconds): an unchanged file is left as it is, without a flush
-    // to disk.
+    // The scripts are written again and again (the folder-open monitor's
+    // every few seconds): an unchanged file is left as it is. A script file
+    // is rewritten before every run, so it needs no flush to disk: after a
+    // crash nothing reads it before it is written again.
     if (fileAlreadyHolds(path, text, 0600)) return std::nullopt;
-    return writeFileAtomically(path, text, 0600);
+    return writeFileAtomically(path, text, 0600, Durability::replacedOnly);
 }
 
 }  // namespace quorvel

@@ -14,7 +14,8 @@ public:
     std::vector<std::string> urlsForDirectory(StandardDirectory directory) const override;
     // Created with mode 0700 (and any missing parents) when missing.
     Expected<std::string> applicationScriptsDirectory() override;
-    // UTF-8, replaced atomically, mode 0600; left alone when it already holds the text.
+    // UTF-8, replaced atomically, mode 0600; left alone when it already holds
+    // the text. Not flushed to disk: it holds scripts, written before each run.
     std::optional<PlatformError> writeStringAtomically(const std::string& path, const std::string& text) override;
 };
 

@@ -71,7 +71,8 @@ QMimeType KindNamer::typeByContent(const char* name, bool isRegular) {
     if (const auto known = typeByPeek_.find(std::string_view(peek_)); known != typeByPeek_.end()) {
         return known->second;
     }
-    QMimeType type = database_.mimeTypeForData(QByteArray::fromRawData(peek_.data(), static_cast<qsizetype>(peek_.size())));
+    const auto size = static_cast<qsizetype>(peek_.size());
+    QMimeType type = database_.mimeTypeForData(QByteArray::fromRawData(peek_.data(), size));
     if (peekMemoBytes_ + peek_.size() <= kContentMemoBytes) {
         peekMemoBytes_ += peek_.size();
         typeByPeek_.emplace(peek_, type);

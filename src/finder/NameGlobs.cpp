@@ -7,14 +7,14 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <optional>
 
 namespace quorvel::finder {
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII only: names beyond ASCII are never filtered here.
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string lowered(std::string_view text) {
     std::string result(text);
@@ -163,13 +163,23 @@ NameGlobs::Filter NameGlobs::filterFor(const std::string& pattern) {
 
 bool NameGlobs::mightMatch(std::string_view name) const {
     if (name.empty()) return false;
-    const std::string text = lowered(name);
+    // A file name fits NAME_MAX bytes: lower it on the stack, it is asked for every entry.
+    char stack[256];
+    std::string heap;
+    char* lowerName = stack;
+    if (name.size() >= sizeof stack) {
+        heap.resize(name.size());
+        lowerName = heap.data();
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) lowerName[i] = lower(name[i]);
+    lowerName[name.size()] = '\0';
+    const std::string_view text(lowerName, name.size());
     const auto lastByte = static_cast<unsigned char>(text.back());
     for (const Filter& filter : filters_) {
         if (!filter.anyLastByte && !filter.lastBytes.test(lastByte)) continue;
         if (!text.starts_with(filter.prefix)) continue;
-        if (text.find(filter.longestLiteral) == std::string::npos) continue;
-        if (::fnmatch(filter.pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0) return true;
+        if (text.find(filter.longestLiteral) == std::string_view::npos) continue;
+        if (::fnmatch(filter.pattern.c_str(), lowerName, FNM_CASEFOLD) == 0) return true;
     }
     return false;
 }

@@ -92,15 +92,15 @@ private:
 };
 
 inline void printRatios(const RatioReporter& reporter, const std::vector<Ratio>& ratios) {
-    std::printf("\n%-60s %12s %12s %8s  %s\n", "ratio", "measure ms", "baseline ms", "ratio", "goal");
+    std::printf("\n%-76s %12s %12s %8s  %s\n", "ratio", "measure ms", "baseline ms", "ratio", "goal");
     for (const Ratio& ratio : ratios) {
         const double measure = reporter.secondsPerIteration(ratio.measure);
         const double baseline = reporter.secondsPerIteration(ratio.baseline);
         if (measure < 0 || baseline <= 0) {
-            std::printf("%-60s %12s %12s %8s  (not run)\n", ratio.label.c_str(), "-", "-", "-");
+            std::printf("%-76s %12s %12s %8s  (not run)\n", ratio.label.c_str(), "-", "-", "-");
             continue;
         }
-        std::printf("%-60s %12.3f %12.3f %7.2fx  %s\n", ratio.label.c_str(), measure * 1e3, baseline * 1e3,
+        std::printf("%-76s %12.3f %12.3f %7.2fx  %s\n", ratio.label.c_str(), measure * 1e3, baseline * 1e3,
                     measure / baseline, ratio.goal.c_str());
     }
     std::fflush(stdout);

@@ -1,14 +1,18 @@
 // One alignment of a folder of 10,000 files: the align script ("set
 // arrangement" then "clean up") next to a script that only cleans up, by name
-// and by kind. Measured twice: the scripts alone on a session kept open, and
-// each run as the app does it (open the session, run, commit). The summary
-// gives the align script as a multiple of the clean-up alone.
+// and by kind, each starting from a window already arranged that way and from
+// one not arranged (put back so, untimed, before every run). Measured twice:
+// the scripts alone on a session kept open, and each run as the app does it
+// (open the session, run, commit). The summary gives the align script as a
+// multiple of the clean-up alone.
 //
 //   build/bench/bench_finder_one_alignment --benchmark_min_time=2
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "FinderBenchStates.h"
 #include "engine/FinderScripts.h"
@@ -33,42 +37,79 @@ std::string scriptFor(bool align, const std::string& term) {
     return align ? quorvel::FinderScripts::frontWindowScript(term) : cleanUpOnlyScript(term);
 }
 
+// range(0): 1 for the align script, 0 for clean up alone; range(1): the term;
+// range(2): 1 when each run starts from a window that is not arranged.
+struct Variant {
+    bool align;
+    std::string term;
+    bool fromUnarranged;
+
+    explicit Variant(const benchmark::State& state)
+        : align(state.range(0) != 0), term(kTerms[state.range(1)]), fromUnarranged(state.range(2) != 0) {}
+    std::string label() const {
+        return (align ? "align script by " : "clean up alone by ") + term +
+               (fromUnarranged ? ", window not arranged" : ", window arranged");
+    }
+};
+
+bool unarrangeFrontWindow(quorvel::finder::FinderModel& model) {
+    return !model.windows().empty() && !model.setArrangement(model.windows().front().id, std::nullopt);
+}
+
 quorvel::finder::FinderPlaces arrangedState() {
     auto places = folderStock().newPlaces();
     if (!quorvel::bench::arrangeWindows(places, folderStock().folders(1, kFiles))) places.stateDirectory.clear();
     return places;
 }
 
-// range(0): 1 for the align script, 0 for clean up alone; range(1): the term.
 void BM_ScriptInOpenSession(benchmark::State& state) {
-    const std::string term = kTerms[state.range(1)];
-    state.SetLabel((state.range(0) != 0 ? "align script by " : "clean up alone by ") + term);
+    const Variant variant(state);
+    state.SetLabel(variant.label());
     const auto places = arrangedState();
     auto session = quorvel::finder::FinderSession::open(places, {}, {});
     if (places.stateDirectory.empty() || !session) {
         state.SkipWithError("no state to run on");
         return;
     }
-    const std::string script = scriptFor(state.range(0) != 0, term);
+    const std::string script = scriptFor(variant.align, variant.term);
     for (auto _ : state) {
+        if (variant.fromUnarranged) {
+            state.PauseTiming();
+            const bool unarranged = unarrangeFrontWindow((*session)->finder());
+            state.ResumeTiming();
+            if (!unarranged) state.SkipWithError("the window could not be unarranged");
+        }
         if (quorvel::finder::runScript(script, **session).result != "OK") {
             state.SkipWithError("the script failed");
             break;
         }
     }
 }
-BENCHMARK(BM_ScriptInOpenSession)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScriptInOpenSession)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ScriptAsTheAppRunsIt(benchmark::State& state) {
-    const std::string term = kTerms[state.range(1)];
-    state.SetLabel((state.range(0) != 0 ? "align script by " : "clean up alone by ") + term);
+    const Variant variant(state);
+    state.SetLabel(variant.label());
     const auto places = arrangedState();
     if (places.stateDirectory.empty()) {
         state.SkipWithError("no state to run on");
         return;
     }
-    const std::string script = scriptFor(state.range(0) != 0, term);
+    const std::string script = scriptFor(variant.align, variant.term);
     for (auto _ : state) {
+        if (variant.fromUnarranged) {
+            state.PauseTiming();
+            bool unarranged = false;
+            {  // the session lets go of Finder before the run
+                auto session = quorvel::finder::FinderSession::open(places, {}, {});
+                unarranged = session && unarrangeFrontWindow((*session)->finder()) && !(*session)->commit();
+            }
+            state.ResumeTiming();
+            if (!unarranged) state.SkipWithError("the window could not be unarranged");
+        }
         const std::string result = quorvel::bench::runAsTheAppDoes(places, script);
         if (result != "OK") {
             state.SkipWithError(result.c_str());
@@ -76,21 +117,25 @@ void BM_ScriptAsTheAppRunsIt(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_ScriptAsTheAppRunsIt)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScriptAsTheAppRunsIt)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return quorvel::bench::runWithRatios(
-        argc, argv,
-        {
-            {"align script / clean up alone, by name, open session", "BM_ScriptInOpenSession/1/0",
-             "BM_ScriptInOpenSession/0/0", "goal ~1x"},
-            {"align script / clean up alone, by kind, open session", "BM_ScriptInOpenSession/1/1",
-             "BM_ScriptInOpenSession/0/1", "goal ~1x"},
-            {"align script / clean up alone, by name, as the app runs it", "BM_ScriptAsTheAppRunsIt/1/0",
-             "BM_ScriptAsTheAppRunsIt/0/0", "goal ~1x"},
-            {"align script / clean up alone, by kind, as the app runs it", "BM_ScriptAsTheAppRunsIt/1/1",
-             "BM_ScriptAsTheAppRunsIt/0/1", "goal ~1x"},
-        });
+    std::vector<quorvel::bench::Ratio> ratios;
+    for (const char* mode : {"BM_ScriptInOpenSession", "BM_ScriptAsTheAppRunsIt"}) {
+        for (int term = 0; term < 2; ++term) {
+            for (int unarranged = 0; unarranged < 2; ++unarranged) {
+                const std::string args = "/" + std::to_string(term) + "/" + std::to_string(unarranged);
+                ratios.push_back({std::string("align script / clean up alone, by ") + kTerms[term] +
+                                      (unarranged != 0 ? ", from not arranged, " : ", from arranged, ") +
+                                      (mode == std::string("BM_ScriptInOpenSession") ? "open session" : "as the app"),
+                                  mode + std::string("/1") + args, mode + std::string("/0") + args, "goal ~1x"});
+            }
+        }
+    }
+    return quorvel::bench::runWithRatios(argc, argv, ratios);
 }

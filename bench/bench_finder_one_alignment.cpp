@@ -23,6 +23,9 @@ using quorvel::bench::folderStock;
 
 constexpr int kFiles = 10000;
 const char* const kTerms[] = {"name", "kind"};
+// Putting the window back takes a layout, untimed but not free: a fixed number
+// of runs keeps a quick script from asking for thousands of them.
+constexpr benchmark::IterationCount kRunsFromUnarranged = 30;
 
 std::string cleanUpOnlyScript(const std::string& term) {
     return "tell application \"Finder\"\n"
@@ -85,8 +88,10 @@ void BM_ScriptInOpenSession(benchmark::State& state) {
         }
     }
 }
+BENCHMARK(BM_ScriptInOpenSession)->ArgsProduct({{0, 1}, {0, 1}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScriptInOpenSession)
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1}})
+    ->Iterations(kRunsFromUnarranged)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -117,8 +122,10 @@ void BM_ScriptAsTheAppRunsIt(benchmark::State& state) {
         }
     }
 }
+BENCHMARK(BM_ScriptAsTheAppRunsIt)->ArgsProduct({{0, 1}, {0, 1}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScriptAsTheAppRunsIt)
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1}})
+    ->Iterations(kRunsFromUnarranged)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,5 +1,6 @@
 // Aligning the front window (the real align-window script, through a session
-// as the app runs it) when it is Finder's only window, next to the same with
+// as the app runs it, by modification date and by name in turn) when it is
+// Finder's only window, next to the same with
 // 30 other windows of 1,000 files and with 100 other windows of 10,000 files
 // already arranged. The aligned folder holds 1,000 files in every case.
 // The summary gives each crowded case as a multiple of the window alone.
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,12 @@ void BM_AlignFrontWindow(benchmark::State& state) {
         state.SkipWithError("the windows could not be arranged");
         return;
     }
-    const std::string script = quorvel::FinderScripts::frontWindowScript("name");
+    // Each run changes the arrangement, so that every run has something to keep.
+    const std::string scripts[] = {quorvel::FinderScripts::frontWindowScript("modification date"),
+                                   quorvel::FinderScripts::frontWindowScript("name")};
+    std::size_t run = 0;
     for (auto _ : state) {
-        const std::string result = quorvel::bench::runAsTheAppDoes(places, script);
+        const std::string result = quorvel::bench::runAsTheAppDoes(places, scripts[run++ % 2]);
         if (result != "OK") {
             state.SkipWithError(result.c_str());
             break;

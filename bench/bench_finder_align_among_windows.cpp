@@ -1,8 +1,7 @@
 // Aligning the front window (the real align-window script, through a session
 // as the app runs it, by modification date and by name in turn) when it is
-// Finder's only window, next to the same with
-// 30 other windows of 1,000 files and with 100 other windows of 10,000 files
-// already arranged. The aligned folder holds 1,000 files in every case.
+// Finder's only window, next to the same with 30 other windows of 1,000 files
+// and with 100 other windows of 10,000 files already arranged. The aligned folder holds 1,000 files in every case.
 // The summary gives each crowded case as a multiple of the window alone.
 //
 //   build/bench/bench_finder_align_among_windows --benchmark_min_time=2

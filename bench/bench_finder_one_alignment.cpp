@@ -65,6 +65,24 @@ quorvel::finder::FinderPlaces arrangedState() {
     return places;
 }
 
+// The loop both ways share: put the window back (untimed) when the variant
+// starts from one not arranged, then run the script.
+template <typename Unarrange, typename Run>
+void measure(benchmark::State& state, const Variant& variant, Unarrange unarrange, Run run) {
+    for (auto _ : state) {
+        if (variant.fromUnarranged) {
+            state.PauseTiming();
+            const bool unarranged = unarrange();
+            state.ResumeTiming();
+            if (!unarranged) state.SkipWithError("the window could not be unarranged");
+        }
+        if (const std::string result = run(); result != "OK") {
+            state.SkipWithError(("the script answered " + result).c_str());
+            break;
+        }
+    }
+}
+
 void BM_ScriptInOpenSession(benchmark::State& state) {
     const Variant variant(state);
     state.SetLabel(variant.label());
@@ -75,25 +93,10 @@ void BM_ScriptInOpenSession(benchmark::State& state) {
         return;
     }
     const std::string script = scriptFor(variant.align, variant.term);
-    for (auto _ : state) {
-        if (variant.fromUnarranged) {
-            state.PauseTiming();
-            const bool unarranged = unarrangeFrontWindow((*session)->finder());
-            state.ResumeTiming();
-            if (!unarranged) state.SkipWithError("the window could not be unarranged");
-        }
-        if (quorvel::finder::runScript(script, **session).result != "OK") {
-            state.SkipWithError("the script failed");
-            break;
-        }
-    }
+    measure(
+        state, variant, [&] { return unarrangeFrontWindow((*session)->finder()); },
+        [&] { return quorvel::finder::runScript(script, **session).result.value_or(""); });
 }
-BENCHMARK(BM_ScriptInOpenSession)->ArgsProduct({{0, 1}, {0, 1}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScriptInOpenSession)
-    ->ArgsProduct({{0, 1}, {0, 1}, {1}})
-    ->Iterations(kRunsFromUnarranged)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 void BM_ScriptAsTheAppRunsIt(benchmark::State& state) {
     const Variant variant(state);
@@ -104,34 +107,32 @@ void BM_ScriptAsTheAppRunsIt(benchmark::State& state) {
         return;
     }
     const std::string script = scriptFor(variant.align, variant.term);
-    for (auto _ : state) {
-        if (variant.fromUnarranged) {
-            state.PauseTiming();
-            bool unarranged = false;
-            {  // the session lets go of Finder before the run
-                auto session = quorvel::finder::FinderSession::open(places, {}, {});
-                unarranged = session && unarrangeFrontWindow((*session)->finder()) && !(*session)->commit();
-            }
-            state.ResumeTiming();
-            if (!unarranged) state.SkipWithError("the window could not be unarranged");
-        }
-        const std::string result = quorvel::bench::runAsTheAppDoes(places, script);
-        if (result != "OK") {
-            state.SkipWithError(result.c_str());
-            break;
-        }
-    }
+    const auto unarrange = [&] {
+        auto session = quorvel::finder::FinderSession::open(places, {}, {});
+        return session && unarrangeFrontWindow((*session)->finder()) && !(*session)->commit();
+    };
+    measure(state, variant, unarrange, [&] { return quorvel::bench::runAsTheAppDoes(places, script); });
 }
-BENCHMARK(BM_ScriptAsTheAppRunsIt)->ArgsProduct({{0, 1}, {0, 1}, {0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScriptAsTheAppRunsIt)
-    ->ArgsProduct({{0, 1}, {0, 1}, {1}})
-    ->Iterations(kRunsFromUnarranged)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+// Every variant of one way of running: from an arranged window for a time,
+// from one that is not arranged a fixed number of runs.
+void registerVariants(const char* name, void (*run)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, run)
+        ->ArgsProduct({{0, 1}, {0, 1}, {0}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(name, run)
+        ->ArgsProduct({{0, 1}, {0, 1}, {1}})
+        ->Iterations(kRunsFromUnarranged)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerVariants("BM_ScriptInOpenSession", BM_ScriptInOpenSession);
+    registerVariants("BM_ScriptAsTheAppRunsIt", BM_ScriptAsTheAppRunsIt);
     std::vector<quorvel::bench::Ratio> ratios;
     for (const char* mode : {"BM_ScriptInOpenSession", "BM_ScriptAsTheAppRunsIt"}) {
         for (int term = 0; term < 2; ++term) {

@@ -5,15 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QMimeDatabase>
-#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
+#include "finder/KindNamer.h"
 #include "finder/TextRules.h"
 
 namespace quorvel::finder {
@@ -29,27 +30,22 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The kind Finder shows: folders are "Folder", files are named by their MIME
-// type's description, from the name first and the content when the name says
-// nothing.
-class KindNamer {
-public:
-    std::string kindOf(const std::string& folder, const FolderEntry& entry) {
-        if (entry.isFolder) return "Folder";
-        QMimeType type = database_.mimeTypeForFile(QString::fromUtf8(entry.name), QMimeDatabase::MatchExtension);
-        if (type.isDefault()) {
-            type = database_.mimeTypeForFile(QString::fromUtf8(folder + "/" + entry.name), QMimeDatabase::MatchContent);
-        }
-        // A type's description is looked up afresh on every call; ask once per type.
-        auto [it, isNew] = descriptions_.try_emplace(type.name());
-        if (isNew) it->second = type.comment().toStdString();
-        return it->second;
-    }
-
-private:
-    QMimeDatabase database_;
-    std::map<QString, std::string> descriptions_;
-};
+// Each entry's place among the folder's distinct kinds in name order.
+// Names only compare equal when they are the same bytes, so equal ranks
+// mean equal kinds.
+std::vector<std::size_t> rankKinds(const std::vector<FolderEntry>& entries) {
+    std::unordered_map<std::string_view, std::size_t> rankOf;
+    for (const FolderEntry& entry : entries) rankOf.try_emplace(entry.kind, 0);
+    std::vector<std::pair<NameKey, std::string_view>> kinds;
+    kinds.reserve(rankOf.size());
+    for (const auto& [kind, rank] : rankOf) kinds.emplace_back(NameKey(kind), kind);
+    std::sort(kinds.begin(), kinds.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (std::size_t rank = 0; rank < kinds.size(); ++rank) rankOf[kinds[rank].second] = rank;
+    std::vector<std::size_t> ranks;
+    ranks.reserve(entries.size());
+    for (const FolderEntry& entry : entries) ranks.push_back(rankOf[entry.kind]);
+    return ranks;
+}
 
 }  // namespace
 
@@ -77,6 +73,12 @@ Expected<std::vector<FolderEntry>> readFolder(const std::string& path, ArrangeBy
         if (by == ArrangeBy::name) {
             // Names need no look-up; the folder flag is only informative here.
             entry.isFolder = item->d_type == DT_DIR;
+        } else if (by == ArrangeBy::kind) {
+            if (!namer) namer = std::make_unique<KindNamer>(folderFd, path);
+            auto kind = namer->kindOf(item->d_name, item->d_type);
+            if (!kind) continue;  // vanished while we looked
+            entry.isFolder = kind->isFolder;
+            entry.kind = std::move(kind->name);
         } else {
             struct statx info {};
             // Follow symbolic links as Finder shows an alias's original; a
@@ -90,10 +92,6 @@ Expected<std::vector<FolderEntry>> readFolder(const std::string& path, ArrangeBy
             entry.modified = nanoseconds(info.stx_mtime);
             entry.created = (info.stx_mask & STATX_BTIME) != 0 ? nanoseconds(info.stx_btime) : entry.modified;
         }
-        if (by == ArrangeBy::kind) {
-            if (!namer) namer = std::make_unique<KindNamer>();
-            entry.kind = namer->kindOf(path, entry);
-        }
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -103,11 +101,8 @@ void sortEntries(std::vector<FolderEntry>& entries, ArrangeBy by) {
     std::vector<NameKey> names;
     names.reserve(entries.size());
     for (const FolderEntry& entry : entries) names.emplace_back(entry.name);
-    std::vector<NameKey> kinds;
-    if (by == ArrangeBy::kind) {
-        kinds.reserve(entries.size());
-        for (const FolderEntry& entry : entries) kinds.emplace_back(entry.kind);
-    }
+    // A folder holds few kinds: each is ranked once, entries compare ranks.
+    const std::vector<std::size_t> kindRanks = by == ArrangeBy::kind ? rankKinds(entries) : std::vector<std::size_t>{};
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
 
@@ -117,7 +112,7 @@ void sortEntries(std::vector<FolderEntry>& entries, ArrangeBy by) {
         switch (by) {
             case ArrangeBy::name: break;
             case ArrangeBy::kind:
-                if (const int c = compareNames(kinds[a], kinds[b]); c != 0) return c < 0;
+                if (kindRanks[a] != kindRanks[b]) return kindRanks[a] < kindRanks[b];
                 break;
             case ArrangeBy::modificationDate:
                 if (x.modified != y.modified) return x.modified > y.modified;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <set>
+#include <string_view>
 
 #include "xdg/RegularFile.h"
 #include "platform/Utf8.h"
@@ -25,16 +26,7 @@ constexpr int kVersion = 1;
 // Far above any real state; a larger file is not ours.
 constexpr std::size_t kMaxFileSize = 64 * 1024 * 1024;
 
-QString q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string s(const QString& text) { return text.toStdString(); }
-
-// Folder and file names are bytes on Linux and need not be UTF-8: such a name
-// is kept as {"bytes": base64} so that it comes back exactly.
-QJsonValue nameToJson(const std::string& name) {
-    if (isValidUtf8(name)) return q(name);
-    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
-    return QJsonObject{{"bytes", QString::fromLatin1(bytes.toBase64())}};
-}
 
 std::optional<std::string> nameFromJson(const QJsonValue& value) {
     if (value.isString()) return s(value.toString());
@@ -44,18 +36,6 @@ std::optional<std::string> nameFromJson(const QJsonValue& value) {
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     return decoded.decoded.toStdString();
-}
-
-QJsonObject viewToJson(const FolderView& view) {
-    QJsonObject object;
-    object["view"] = q(std::string(viewName(view.view)));
-    object["arrangement"] = view.arrangement ? QJsonValue(q(std::string(termOf(*view.arrangement)))) : QJsonValue();
-    QJsonArray positions;
-    for (const IconPosition& position : view.positions) {
-        positions.append(QJsonArray{nameToJson(position.name), position.x, position.y});
-    }
-    object["positions"] = positions;
-    return object;
 }
 
 // A whole number that an int holds.
@@ -93,22 +73,128 @@ std::string errnoText() { return std::strerror(errno); }
 
 }  // namespace
 
-std::string modelToJson(const FinderModel& model) {
-    QJsonObject root;
-    root["version"] = kVersion;
-    root["frontmost"] = nameToJson(model.frontmostApplication());
-    root["nextWindowId"] = model.nextWindowId();
-    root["desktopFolder"] = nameToJson(model.desktopFolder());
-    root["desktop"] = viewToJson(model.desktopView());
-    QJsonArray windows;
-    for (const FinderWindow& w : model.windows()) {
-        QJsonObject object = viewToJson(w.view);
-        object["id"] = w.id;
-        object["target"] = nameToJson(w.target);
-        windows.append(object);
+namespace {
+
+// The state file is written on every change, so its JSON is written
+// directly: the same compact text as QJsonDocument's, keys in the same
+// (sorted) order, without building a document first.
+class JsonWriter {
+public:
+    std::string text;
+
+    void string(std::string_view value) {
+        text += '"';
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            switch (c) {
+                case '"': text += "\\\""; break;
+                case '\\': text += "\\\\"; break;
+                case '\b': text += "\\b"; break;
+                case '\f': text += "\\f"; break;
+                case '\n': text += "\\n"; break;
+                case '\r': text += "\\r"; break;
+                case '\t': text += "\\t"; break;
+                default:
+                    if (byte < 0x20) {
+                        static constexpr char kHex[] = "0123456789abcdef";
+                        text += "\\u00";
+                        text += kHex[byte >> 4];
+                        text += kHex[byte & 0xF];
+                    } else {
+                        text += c;
+                    }
+            }
+        }
+        text += '"';
     }
-    root["windows"] = windows;
-    return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+
+    void key(std::string_view name) {
+        string(name);
+        text += ':';
+    }
+
+    void number(long long value) { text += std::to_string(value); }
+
+    // Folder and file names are bytes on Linux and need not be UTF-8: such a
+    // name is kept as {"bytes": base64} so that it comes back exactly.
+    void name(const std::string& value) {
+        if (isValidUtf8(value)) return string(value);
+        const QByteArray bytes(value.data(), static_cast<qsizetype>(value.size()));
+        text += "{\"bytes\":";
+        string(bytes.toBase64().toStdString());
+        text += '}';
+    }
+
+    // A view's object; a window's also has its "id" and "target", each
+    // member in the sorted order.
+    void view(const FolderView& view, const FinderWindow* window = nullptr) {
+        text += '{';
+        key("arrangement");
+        if (view.arrangement) {
+            string(termOf(*view.arrangement));
+        } else {
+            text += "null";
+        }
+        if (window != nullptr) {
+            text += ',';
+            key("id");
+            number(window->id);
+        }
+        text += ',';
+        key("positions");
+        text += '[';
+        for (std::size_t i = 0; i < view.positions.size(); ++i) {
+            if (i > 0) text += ',';
+            const IconPosition& position = view.positions[i];
+            text += '[';
+            name(position.name);
+            text += ',';
+            number(position.x);
+            text += ',';
+            number(position.y);
+            text += ']';
+        }
+        text += ']';
+        if (window != nullptr) {
+            text += ',';
+            key("target");
+            name(window->target);
+        }
+        text += ',';
+        key("view");
+        string(viewName(view.view));
+        text += '}';
+    }
+};
+
+}  // namespace
+
+std::string modelToJson(const FinderModel& model) {
+    JsonWriter out;
+    out.text += '{';
+    out.key("desktop");
+    out.view(model.desktopView());
+    out.text += ',';
+    out.key("desktopFolder");
+    out.name(model.desktopFolder());
+    out.text += ',';
+    out.key("frontmost");
+    out.name(model.frontmostApplication());
+    out.text += ',';
+    out.key("nextWindowId");
+    out.number(model.nextWindowId());
+    out.text += ',';
+    out.key("version");
+    out.number(kVersion);
+    out.text += ',';
+    out.key("windows");
+    out.text += '[';
+    for (std::size_t i = 0; i < model.windows().size(); ++i) {
+        if (i > 0) out.text += ',';
+        out.view(model.windows()[i].view, &model.windows()[i]);
+    }
+    out.text += "]}";
+    return std::move(out.text);
 }
 
 std::optional<FinderModel> modelFromJson(const std::string& json, const std::string& desktopFolder, std::string& why) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QJsonDocument>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -127,6 +130,49 @@ TEST_F(StateFile, ArrangedViewsKeepNoIconsAndRealigningWritesNothing) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->localizedDescription.rfind("Can't read the folder " + path("f"), 0), 0u) << error->localizedDescription;
     }
+}
+
+// The file is written without building a JSON document, and must read as
+// exactly what a JSON library writes for the same content; names of every
+// sort come back the same.
+TEST_F(StateFile, IsTheCompactJsonOfTheModelAndReadsBackTheSame) {
+    const std::string names[] = {"plain", "quote \" and \\ back", "tab\tnew\nline\r\b\f", std::string("nul\0x", 5),
+                                 "\x01\x1f\x7f del", "caf\xC3\xA9 \xF0\x9F\x93\x81", "not utf-8 \xE9\xFF", "/ and </"};
+    std::vector<FinderWindow> windows;
+    int id = 1;
+    for (const std::string& name : names) {
+        FinderWindow w;
+        w.id = id++;
+        w.target = "/" + name;
+        w.view.view = id % 2 == 0 ? ViewKind::list : ViewKind::icon;
+        if (id % 3 == 0) w.view.arrangement = ArrangeBy::kind;
+        else w.view.positions = {{name, 50, 150}, {"x", -2147483647 - 1, 2147483647}};
+        windows.push_back(std::move(w));
+    }
+    FolderView desktop;
+    desktop.positions = {{"d", 1390, 50}};
+    FinderModel model("/home/d\xE9sk");
+    model.restore("com.example.\"app\"", 42, desktop, windows);
+
+    const std::string json = modelToJson(model);
+    const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+    ASSERT_TRUE(parsed.isObject()) << json;
+    EXPECT_EQ(parsed.toJson(QJsonDocument::Compact).toStdString(), json);
+
+    std::string why;
+    const auto back = modelFromJson(json, "/home/d\xE9sk", why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->frontmostApplication(), "com.example.\"app\"");
+    EXPECT_EQ(back->nextWindowId(), 42);
+    ASSERT_EQ(back->windows().size(), windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_EQ(back->windows()[i].target, windows[i].target);
+        EXPECT_EQ(back->windows()[i].view.view, windows[i].view.view);
+        EXPECT_EQ(back->windows()[i].view.arrangement, windows[i].view.arrangement);
+        EXPECT_EQ(back->windows()[i].view.positions, windows[i].view.positions);
+    }
+    EXPECT_EQ(back->desktopView().positions, desktop.positions);
+    EXPECT_EQ(modelToJson(*back), json);
 }
 
 // Files written when arranged views still kept their icons load, and lose them at the next save.

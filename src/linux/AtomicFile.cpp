@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "xdg/RegularFile.h"
+
 namespace quorvel {
 namespace {
 
@@ -73,22 +75,11 @@ bool fileAlreadyHolds(const std::string& path, const std::string& bytes, unsigne
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                (info.st_mode & 07777) == mode && info.st_size == static_cast<off_t>(bytes.size());
-    // One byte more than expected tells a file that grew since the fstat.
-    std::string content(same ? bytes.size() + 1 : 0, '\0');
-    std::size_t got = 0;
-    while (same && got < content.size()) {
-        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            same = n == 0;
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
+    const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) == mode;
+    // Only a regular file no larger than the text is read.
+    const RegularFileRead read = ours ? readRegularFile(fd, bytes.size()) : RegularFileRead{};
     ::close(fd);
-    return same && got == bytes.size() && content.compare(0, got, bytes) == 0;
+    return read.status == RegularFileRead::Status::ok && read.bytes == bytes;
 }
 
 std::optional<PlatformError> writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode,

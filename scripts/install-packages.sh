@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing Quorvel need.
+# Installs the Debian 12 packages Quorvel needs.
+#   scripts/install-packages.sh          what building and running Quorvel need
+#   scripts/install-packages.sh --tests  that, plus what the tests add
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
-packages=(
+# Building and running: the compiler and build tools, Qt, libplist, GLib/GIO,
+# the X11 libraries, the session bus, the MIME database the stand-in reads,
+# the GIO metadata daemon the file managers' folder settings live in, and
+# Qt's own translations for the dialogs' buttons.
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins libplist-dev libplist-utils shared-mime-info
-  xvfb xdotool x11-utils libx11-dev libxcb1-dev tmux dbus python3 python3-dbus
-  python3-gi libglib2.0-bin locales
-  dpkg-dev desktop-file-utils appstream
-  libglib2.0-dev libxcb-ewmh-dev libxcb-xtest0-dev
-  thunar xfdesktop4 xfconf gvfs openbox imagemagick
-  qt6-translations-l10n lxqt-panel dunst
-  caja nemo
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
+  libplist-dev shared-mime-info
+  libglib2.0-dev gvfs dbus
+  libx11-dev libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev
 )
+
+# The tests add their frameworks and the real programs they drive: the file
+# managers and desktop icon hosts of every supported desktop, a panel and a
+# notification server, a headless X server, a window manager, and the tools
+# that play the user and read the screen back.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libplist-utils python3 python3-dbus python3-gi libglib2.0-bin locales
+  desktop-file-utils appstream
+  xvfb xdotool x11-utils tmux openbox imagemagick
+  lxqt-panel dunst
+  thunar xfdesktop4 xfconf caja nemo
+)
+
+packages=("${run_packages[@]}")
+if [ "${1:-}" = --tests ]; then packages+=("${test_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,13 +7,14 @@ set -euo pipefail
 
 # Building and running: the compiler and build tools, Qt, libplist, GLib/GIO,
 # the X11 libraries, the session bus, the MIME database the stand-in reads,
-# the GIO metadata daemon the file managers' folder settings live in, and
-# Qt's own translations for the dialogs' buttons.
+# and Qt's own translations for the dialogs' buttons. The GIO metadata daemon
+# (gvfs) that keeps the file managers' folder settings comes with the file
+# manager on a real desktop, so only the tests install it.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
   libplist-dev shared-mime-info
-  libglib2.0-dev gvfs dbus
+  libglib2.0-dev dbus
   libx11-dev libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev
 )
 
@@ -27,7 +28,7 @@ test_packages=(
   desktop-file-utils appstream
   xvfb xdotool x11-utils tmux openbox imagemagick
   lxqt-panel dunst
-  thunar xfdesktop4 xfconf caja nemo
+  thunar xfdesktop4 xfconf gvfs caja nemo
 )
 
 packages=("${run_packages[@]}")

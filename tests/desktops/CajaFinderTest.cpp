@@ -102,10 +102,23 @@ TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderReloadsItAndGivesFocu
     EXPECT_EQ(outcome.result, "OK");
     EXPECT_EQ(metadata.at(folder, kViewKey), "OAFIID:Caja_File_Manager_Icon_View");
     EXPECT_EQ(metadata.at(folder, kSortByKey), "size");
-    EXPECT_EQ(metadata.at(folder, kSortReversedKey), "false");
+    EXPECT_EQ(metadata.at(folder, kSortReversedKey), "true");
     EXPECT_THAT(windows.events,
                 ElementsAre("focus " + std::to_string(caja), "key ctrl+r", "focus " + std::to_string(kTerminal)));
     EXPECT_EQ(windows.active, kTerminal);
+}
+
+TEST_F(CajaFinderTest, AStoppedCajaIsReportedAsNotAnsweringAndNothingIsTypedIntoIt) {
+    makeFolder("home/Downloads");
+    addCaja("Downloads");
+    bus.silent = kCajaBusName;
+
+    for (const std::string& script : {FinderScripts::frontWindowScript("size"), FinderScripts::desktopScript("size")}) {
+        const auto outcome = run(script);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_THAT(outcome.error->message, HasSubstr("Caja does not answer"));
+    }
+    EXPECT_TRUE(windows.events.empty());
 }
 
 TEST_F(CajaFinderTest, EachCriterionBecomesCajasSortAndDirection) {
@@ -119,7 +132,7 @@ TEST_F(CajaFinderTest, EachCriterionBecomesCajasSortAndDirection) {
         {"kind", "type", "false"},
         {"modification date", "modification date", "true"},
         {"creation date", "creation date", "true"},
-        {"size", "size", "false"},
+        {"size", "size", "true"},
     };
     const std::string folder = makeFolder("home/Work");
     const std::uint32_t caja = addCaja("Work");

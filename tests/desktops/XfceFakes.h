@@ -68,7 +68,16 @@ class FakeFileManagerBus final : public desktops::FileManagerBus {
 public:
     bool ours = true;
     std::vector<std::string> shown;
+    std::optional<std::string> silent;  // the bus name of a program that does not answer
     bool ownsFileManagerName() override { return ours; }
+    std::optional<PlatformError> openInApplication(const std::string& busName, const std::string& folder) override {
+        shown.push_back(busName + " " + folder);
+        return std::nullopt;
+    }
+    std::optional<PlatformError> ping(const std::string& busName) override {
+        if (silent != busName) return std::nullopt;
+        return PlatformError::withMessage("Can't reach the program: " + busName + " does not answer");
+    }
     std::optional<PlatformError> showFolder(const std::string& folder) override {
         shown.push_back(folder);
         return std::nullopt;

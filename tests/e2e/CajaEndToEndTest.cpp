@@ -118,7 +118,7 @@ TEST_F(CajaEndToEnd, AligningAFolderSortsCajasWindowAndGivesFocusBack) {
 
     ASSERT_EQ(ran.status, 0) << ran.out;
     EXPECT_EQ(metadata(work, "metadata::caja-icon-view-sort-by"), "size");
-    EXPECT_EQ(metadata(work, "metadata::caja-icon-view-sort-reversed"), "false");
+    EXPECT_EQ(metadata(work, "metadata::caja-icon-view-sort-reversed"), "true");
     EXPECT_EQ(metadata(work, "metadata::caja-default-view"), "OAFIID:Caja_File_Manager_Icon_View");
     EXPECT_EQ(metadata(other, "metadata::caja-icon-view-sort-by"), "");
     EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other"; })) << activeWindowTitle();

@@ -71,7 +71,7 @@ TEST_F(NemoEndToEnd, AligningTheDesktopRestartsNemoDesktopWithTheNewOrder) {
     ASSERT_EQ(ran.status, 0) << ran.out;
     EXPECT_NE(ran.out.find("Finder: Cinnamon"), std::string::npos) << ran.out;
     const std::string layout = readFile(path(".config/nemo/desktop-metadata"));
-    EXPECT_NE(layout.find("[desktop-monitor-0]\nnemo-icon-view-sort-by=size\nnemo-icon-view-sort-reversed=false\n"),
+    EXPECT_NE(layout.find("[desktop-monitor-0]\nnemo-icon-view-sort-by=size\nnemo-icon-view-sort-reversed=true\n"),
               std::string::npos)
         << layout;
     EXPECT_TRUE(busNameOwned("org.NemoDesktop"));
@@ -102,7 +102,7 @@ TEST_F(NemoEndToEnd, AligningAFolderSortsNemosWindowAndGivesFocusBack) {
 
     ASSERT_EQ(ran.status, 0) << ran.out;
     EXPECT_EQ(metadata(work, "metadata::nemo-icon-view-sort-by"), "size");
-    EXPECT_EQ(metadata(work, "metadata::nemo-icon-view-sort-reversed"), "false");
+    EXPECT_EQ(metadata(work, "metadata::nemo-icon-view-sort-reversed"), "true");
     EXPECT_EQ(metadata(work, "metadata::nemo-default-view"), "OAFIID:Nemo_File_Manager_Icon_View");
     EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other - " + other; })) << activeWindowTitle();
     EXPECT_TRUE(pollUntil([&] {

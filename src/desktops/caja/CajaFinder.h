@@ -49,6 +49,7 @@ private:
     std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
+    std::optional<PlatformError> checkAnswering() override;
     std::vector<std::string> knownFolders() const;
     void rememberOpened(const std::string& folder);
     // Caja reads a folder's metadata again when its window reloads (Ctrl+R).

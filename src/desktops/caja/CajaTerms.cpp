@@ -42,7 +42,7 @@ CajaSort cajaSort(ArrangeBy by) {
         case ArrangeBy::kind: return {"type", false};
         case ArrangeBy::modificationDate: return {"modification date", true};
         case ArrangeBy::creationDate: return {"creation date", true};
-        case ArrangeBy::size: return {"size", false};
+        case ArrangeBy::size: return {"size", true};
     }
     return {"name", false};
 }

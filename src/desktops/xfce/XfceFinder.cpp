@@ -17,7 +17,6 @@ constexpr const char* kThunarClass = "Thunar";
 constexpr const char* kDesktopChannel = "xfce4-desktop";
 constexpr const char* kIconStyle = "/desktop-icons/style";
 constexpr int kFileIconsStyle = 2;
-constexpr int kDefaultIconSize = 48;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
@@ -111,7 +110,7 @@ std::optional<PlatformError> XfceFinder::arrangeDesktop(ArrangeBy by) {
     auto before = iconFile_.read(*path);
     if (!before) return before.error();
 
-    const int rows = gridRows(*areaHeight, iconSize->value_or(kDefaultIconSize));
+    const int rows = gridRows(*areaHeight, desktopIconSize(*iconSize));
     const auto current = parseIconCells(*before);
     const auto cells = arrangedCells(current, desktopFolder_, names, rows);
     // Already so (arranging, then cleaning up by the same criterion): no redraw.

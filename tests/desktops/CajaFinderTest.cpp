@@ -33,7 +33,8 @@ protected:
         windows.active = kTerminal;
         finder = std::make_unique<CajaFinder>(
             CajaServices{windows, metadata, bus},
-            CajaPlaces{path("home"), desktop(), {path("home/Documents")}, path("state/caja-opened-folders")});
+            CajaPlaces{path("home"), desktop(), {path("home/Documents")}, path("state/caja-opened-folders"),
+                       path("config/caja/desktop-metadata")});
     }
 
     // A Caja window titled with the folder's name, in front of the others.
@@ -83,13 +84,29 @@ TEST(CajaTerms, ATitleNamesAFolderOnlyWhenExactlyOneKnownFolderHasThatName) {
     }
 }
 
-TEST(CajaTerms, DesktopIconsFillColumnsDownwardsBesideCajasOwnIcons) {
-    // 768 pixels hold nine rows of 80 from the top margin.
-    EXPECT_EQ(desktopIconPosition(0, 768), "164,22");
-    EXPECT_EQ(desktopIconPosition(8, 768), "164,662");
-    EXPECT_EQ(desktopIconPosition(9, 768), "264,22");
+TEST(CajaTerms, DesktopIconsFillCajasGridDownwardsAroundCajasOwnIcons) {
+    using Positions = std::vector<std::string>;
+    // As Caja 1.26 lays out a fresh desktop on 1024x768: Computer and Home on
+    // top of the first column, Trash placed after the files.
+    const std::string layout =
+        "[directory]\ncaja-icon-view-keep-aligned=true\n\n[home]\ncaja-icon-position=64,102\nicon-scale=1\n\n"
+        "[trash]\ncaja-icon-position=220,582\n\n[computer]\ncaja-icon-position=64,22\n";
+    const auto own = cajaOwnIconCells(layout);
+    EXPECT_EQ(own, (std::set<DesktopCell>{{0, 0}, {0, 1}, {1, 7}}));
+    // Nine rows of 80 pixels fit 768 from the top margin.
+    const Positions positions = desktopIconPositions(17, 768, own);
+    EXPECT_EQ(positions.front(), "64,182");
+    EXPECT_EQ(positions[6], "64,662");
+    EXPECT_EQ(positions[7], "220,22");
+    EXPECT_EQ(positions[13], "220,502");
+    EXPECT_EQ(positions[14], "220,662");  // past the Trash
+    EXPECT_EQ(positions[15], "376,22");
+    // A hand-placed icon off the grid still keeps its nearest cell free.
+    EXPECT_EQ(cajaOwnIconCells("[computer]\ncaja-icon-position=100,60\n"), (std::set<DesktopCell>{{0, 0}}));
+    // Without Caja's layout, its first column stays free for its icons.
+    EXPECT_EQ(desktopIconPositions(2, 768, std::nullopt), (Positions{"220,22", "220,102"}));
     // A screen too small for one row still takes one icon a column.
-    EXPECT_EQ(desktopIconPosition(1, 50), "264,22");
+    EXPECT_EQ(desktopIconPositions(2, 50, std::set<DesktopCell>{}), (Positions{"64,22", "220,22"}));
 }
 
 TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderReloadsItAndGivesFocusBack) {
@@ -171,7 +188,8 @@ TEST_F(CajaFinderTest, WindowsAreCajasFolderWindowsAndAnAmbiguousTitleHasNoFolde
                      "\" as alias)").error);
     EXPECT_THAT(bus.shown, ElementsAre(outside, path("projects/Documents")));
     CajaFinder later(CajaServices{windows, metadata, bus},
-                     CajaPlaces{path("home"), desktop(), {}, path("state/caja-opened-folders")});
+                     CajaPlaces{path("home"), desktop(), {}, path("state/caja-opened-folders"),
+                                path("config/caja/desktop-metadata")});
     auto reports = later.folderOf(static_cast<int>(windows.stack.front().id));
     ASSERT_TRUE(reports);
     EXPECT_EQ(*reports, outside);
@@ -204,9 +222,9 @@ TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsIt) {
     const auto outcome = run(FinderScripts::desktopScript("name"));
 
     ASSERT_FALSE(outcome.error) << outcome.error->describe();
-    EXPECT_EQ(metadata.at(desktop() + "/a.txt", kIconPositionKey), "164,22");
-    EXPECT_EQ(metadata.at(desktop() + "/b.txt", kIconPositionKey), "164,102");
-    EXPECT_EQ(metadata.at(desktop() + "/c.txt", kIconPositionKey), "264,22");
+    EXPECT_EQ(metadata.at(desktop() + "/a.txt", kIconPositionKey), "220,22");
+    EXPECT_EQ(metadata.at(desktop() + "/b.txt", kIconPositionKey), "220,102");
+    EXPECT_EQ(metadata.at(desktop() + "/c.txt", kIconPositionKey), "376,22");
     EXPECT_EQ(windows.events.front(), "focus " + std::to_string(kDesktopWindow));
     EXPECT_EQ(windows.events[1], "key ctrl+r");
     EXPECT_EQ(windows.active, kTerminal);

@@ -19,6 +19,7 @@ using xfce::X11Window;
 constexpr const char* kDesktopInstance = "desktop_window";
 constexpr std::size_t kOpenedFoldersKept = 100;
 constexpr std::size_t kMaxOpenedFoldersBytes = 1024 * 1024;
+constexpr std::size_t kMaxDesktopMetadataBytes = 1024 * 1024;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
@@ -127,6 +128,14 @@ std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {
     return bus_.showFolder(folder);
 }
 
+// Read only: Caja holds the file in memory and writes it back.
+std::optional<std::set<DesktopCell>> CajaFinder::ownIconCells() const {
+    desktops::GuardedFile file(places_.desktopMetadataFile, kMaxDesktopMetadataBytes, "Caja's desktop layout");
+    auto text = file.read();
+    if (!text || !*text) return std::nullopt;
+    return cajaOwnIconCells(**text);
+}
+
 std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
     auto all = windows_.windowsTopFirst();
     if (!all) return all.error();
@@ -144,9 +153,10 @@ std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
         entries = std::move(*read);
         finder::sortEntries(entries, by);
     }
+    const std::vector<std::string> positions = desktopIconPositions(entries.size(), *height, ownIconCells());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string file = desktopFolder_ + "/" + entries[i].name;
-        if (auto failed = metadata_.set(file, kIconPositionKey, desktopIconPosition(i, *height))) return failed;
+        if (auto failed = metadata_.set(file, kIconPositionKey, positions[i])) return failed;
     }
     return reload(desktop->id);
 }

@@ -76,6 +76,8 @@ std::optional<PlatformError> FileManagerFinder::setView(int id, ViewKind view) {
     }
     auto folder = folderOf(id);
     if (!folder) return folder.error();
+    // Settings its window would never show are not written.
+    if (auto silent = checkAnswering()) return silent;
     return metadata_.set(*folder, viewKey_, viewValue(view));
 }
 
@@ -92,6 +94,7 @@ std::optional<PlatformError> FileManagerFinder::setArrangement(int id, std::opti
     if (!folder) return folder.error();
     // These file managers always keep a folder sorted: "not arranged" leaves its order as it is.
     if (!by) return std::nullopt;
+    if (auto silent = checkAnswering()) return silent;
     return sortFolder(*folder, *by);
 }
 

@@ -1,5 +1,8 @@
 // The Caja backend's logic over fakes of the display, the folder metadata and
 // the bus, driven by the scripts the app generates.
+#include <sys/stat.h>
+
+#include <fstream>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -138,6 +141,20 @@ TEST_F(CajaFinderTest, AStoppedCajaIsReportedAsNotAnsweringAndNothingIsTypedInto
     EXPECT_TRUE(windows.events.empty());
 }
 
+// The list of folders Quorvel opened is its own file; what stands there instead is left alone.
+TEST_F(CajaFinderTest, AnOpenedFoldersListThatIsAFifoIsNeitherReadNorReplaced) {
+    makeFolder("state");
+    ASSERT_EQ(::mkfifo(path("state/caja-opened-folders").c_str(), 0600), 0);
+    const std::string folder = makeFolder("home/Work/Deep");
+
+    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
+
+    EXPECT_THAT(bus.shown, ElementsAre(folder));
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("state/caja-opened-folders").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(CajaFinderTest, EachCriterionBecomesCajasSortAndDirection) {
     struct Case {
         const char* term;
@@ -228,6 +245,13 @@ TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsIt) {
     EXPECT_EQ(windows.events.front(), "focus " + std::to_string(kDesktopWindow));
     EXPECT_EQ(windows.events[1], "key ctrl+r");
     EXPECT_EQ(windows.active, kTerminal);
+
+    // Caja's own icons where its layout file puts them: the files go around them.
+    makeFolder("config/caja");
+    std::ofstream(path("config/caja/desktop-metadata")) << "[computer]\ncaja-icon-position=64,22\n";
+    ASSERT_FALSE(run(FinderScripts::desktopScript("size")).error);
+    EXPECT_EQ(metadata.at(desktop() + "/c.txt", kIconPositionKey), "64,102");
+    EXPECT_EQ(metadata.at(desktop() + "/b.txt", kIconPositionKey), "220,22");
 
     windows.stack.pop_back();  // Caja no longer draws the desktop
     const auto failed = run(FinderScripts::desktopScript("size"));

@@ -246,6 +246,11 @@ TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsIt) {
     EXPECT_EQ(windows.events[1], "key ctrl+r");
     EXPECT_EQ(windows.active, kTerminal);
 
+    // The next tick finds every icon in place: the desktop is not reloaded.
+    windows.events.clear();
+    ASSERT_FALSE(run(FinderScripts::desktopScript("name")).error);
+    EXPECT_TRUE(windows.events.empty());
+
     // Caja's own icons where its layout file puts them: the files go around them.
     makeFolder("config/caja");
     std::ofstream(path("config/caja/desktop-metadata")) << "[computer]\ncaja-icon-position=64,22\n";

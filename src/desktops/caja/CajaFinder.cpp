@@ -154,10 +154,14 @@ std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
         finder::sortEntries(entries, by);
     }
     const std::vector<std::string> positions = desktopIconPositions(entries.size(), *height, ownIconCells());
+    bool moved = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string file = desktopFolder_ + "/" + entries[i].name;
         if (auto failed = metadata_.set(file, kIconPositionKey, positions[i])) return failed;
+        moved = trackedMetadata_.takeChange(file) || moved;
     }
+    // Every icon already where the order puts it: a reload would only make the desktop blink.
+    if (!moved) return std::nullopt;
     return reload(desktop->id);
 }
 

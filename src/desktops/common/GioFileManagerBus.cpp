@@ -104,6 +104,8 @@ std::optional<PlatformError> GioFileManagerBus::openInApplication(const std::str
 }
 
 std::optional<PlatformError> GioFileManagerBus::ping(const std::string& busName) {
+    // A ping to a name without an owner would have the bus start the program.
+    if (!nameHasOwner(busName)) return PlatformError::withMessage(program_ + " is not running (" + busName + ")");
     const std::string what = "reach " + program_;
     auto reply = xfce::callBus(bus_, connectError_, busName.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr,
                                what.c_str(), nullptr, kPingTimeoutMs);

@@ -95,6 +95,14 @@ TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderReentersItAndGivesFoc
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
     EXPECT_TRUE(windows.events.empty());
     EXPECT_TRUE(metadata.announced.empty());
+
+    // A stopped Thunar: said so, and nothing written or typed.
+    bus.silent = {kThunarBusName};
+    const auto stopped = run(FinderScripts::frontWindowScript("name"));
+    ASSERT_TRUE(stopped.error);
+    EXPECT_THAT(stopped.error->message, HasSubstr("Thunar does not answer"));
+    EXPECT_EQ(metadata.at(folder, kSortColumnKey), "THUNAR_COLUMN_SIZE");
+    EXPECT_TRUE(windows.events.empty());
 }
 
 TEST_F(XfceFinderTest, EachCriterionBecomesThunarsColumnAndOrder) {

@@ -88,6 +88,13 @@ std::optional<PlatformError> XfceFinder::showSorted(const X11Window& window, con
     });
 }
 
+std::optional<PlatformError> XfceFinder::checkAnswering() {
+    if (auto silent = bus_.ping(kThunarBusName)) {
+        return error("Thunar does not answer, so nothing was sorted (" + silent->description + ")");
+    }
+    return std::nullopt;
+}
+
 std::optional<PlatformError> XfceFinder::openFolder(const std::string& folder) { return bus_.displayFolder(folder); }
 
 std::optional<PlatformError> XfceFinder::arrangeDesktop(ArrangeBy by) {

@@ -26,7 +26,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-utils python3 python3-dbus python3-gi libglib2.0-bin locales
   desktop-file-utils appstream
-  xvfb xdotool x11-utils tmux openbox imagemagick
+  xvfb xdotool x11-utils tmux openbox imagemagick tesseract-ocr tesseract-ocr-eng
   lxqt-panel dunst
   thunar xfdesktop4 xfconf gvfs caja nemo
 )

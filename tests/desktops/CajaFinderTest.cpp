@@ -1,5 +1,8 @@
 // The Caja backend's logic over fakes of the display, the folder metadata and
 // the bus, driven by the scripts the app generates.
+#include <sys/stat.h>
+
+#include <fstream>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -33,7 +36,8 @@ protected:
         windows.active = kTerminal;
         finder = std::make_unique<CajaFinder>(
             CajaServices{windows, metadata, bus},
-            CajaPlaces{path("home"), desktop(), {path("home/Documents")}, path("state/caja-opened-folders")});
+            CajaPlaces{path("home"), desktop(), {path("home/Documents")}, path("state/caja-opened-folders"),
+                       path("config/caja/desktop-metadata")});
     }
 
     // A Caja window titled with the folder's name, in front of the others.
@@ -83,13 +87,29 @@ TEST(CajaTerms, ATitleNamesAFolderOnlyWhenExactlyOneKnownFolderHasThatName) {
     }
 }
 
-TEST(CajaTerms, DesktopIconsFillColumnsDownwardsBesideCajasOwnIcons) {
-    // 768 pixels hold nine rows of 80 from the top margin.
-    EXPECT_EQ(desktopIconPosition(0, 768), "164,22");
-    EXPECT_EQ(desktopIconPosition(8, 768), "164,662");
-    EXPECT_EQ(desktopIconPosition(9, 768), "264,22");
+TEST(CajaTerms, DesktopIconsFillCajasGridDownwardsAroundCajasOwnIcons) {
+    using Positions = std::vector<std::string>;
+    // As Caja 1.26 lays out a fresh desktop on 1024x768: Computer and Home on
+    // top of the first column, Trash placed after the files.
+    const std::string layout =
+        "[directory]\ncaja-icon-view-keep-aligned=true\n\n[home]\ncaja-icon-position=64,102\nicon-scale=1\n\n"
+        "[trash]\ncaja-icon-position=220,582\n\n[computer]\ncaja-icon-position=64,22\n";
+    const auto own = cajaOwnIconCells(layout);
+    EXPECT_EQ(own, (std::set<DesktopCell>{{0, 0}, {0, 1}, {1, 7}}));
+    // Nine rows of 80 pixels fit 768 from the top margin.
+    const Positions positions = desktopIconPositions(17, 768, own);
+    EXPECT_EQ(positions.front(), "64,182");
+    EXPECT_EQ(positions[6], "64,662");
+    EXPECT_EQ(positions[7], "220,22");
+    EXPECT_EQ(positions[13], "220,502");
+    EXPECT_EQ(positions[14], "220,662");  // past the Trash
+    EXPECT_EQ(positions[15], "376,22");
+    // A hand-placed icon off the grid still keeps its nearest cell free.
+    EXPECT_EQ(cajaOwnIconCells("[computer]\ncaja-icon-position=100,60\n"), (std::set<DesktopCell>{{0, 0}}));
+    // Without Caja's layout, its first column stays free for its icons.
+    EXPECT_EQ(desktopIconPositions(2, 768, std::nullopt), (Positions{"220,22", "220,102"}));
     // A screen too small for one row still takes one icon a column.
-    EXPECT_EQ(desktopIconPosition(1, 50), "264,22");
+    EXPECT_EQ(desktopIconPositions(2, 50, std::set<DesktopCell>{}), (Positions{"64,22", "220,22"}));
 }
 
 TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderReloadsItAndGivesFocusBack) {
@@ -102,10 +122,37 @@ TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderReloadsItAndGivesFocu
     EXPECT_EQ(outcome.result, "OK");
     EXPECT_EQ(metadata.at(folder, kViewKey), "OAFIID:Caja_File_Manager_Icon_View");
     EXPECT_EQ(metadata.at(folder, kSortByKey), "size");
-    EXPECT_EQ(metadata.at(folder, kSortReversedKey), "false");
+    EXPECT_EQ(metadata.at(folder, kSortReversedKey), "true");
     EXPECT_THAT(windows.events,
                 ElementsAre("focus " + std::to_string(caja), "key ctrl+r", "focus " + std::to_string(kTerminal)));
     EXPECT_EQ(windows.active, kTerminal);
+}
+
+TEST_F(CajaFinderTest, AStoppedCajaIsReportedAsNotAnsweringAndNothingIsTypedIntoIt) {
+    makeFolder("home/Downloads");
+    addCaja("Downloads");
+    bus.silent = kCajaBusName;
+
+    for (const std::string& script : {FinderScripts::frontWindowScript("size"), FinderScripts::desktopScript("size")}) {
+        const auto outcome = run(script);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_THAT(outcome.error->message, HasSubstr("Caja does not answer"));
+    }
+    EXPECT_TRUE(windows.events.empty());
+}
+
+// The list of folders Quorvel opened is its own file; what stands there instead is left alone.
+TEST_F(CajaFinderTest, AnOpenedFoldersListThatIsAFifoIsNeitherReadNorReplaced) {
+    makeFolder("state");
+    ASSERT_EQ(::mkfifo(path("state/caja-opened-folders").c_str(), 0600), 0);
+    const std::string folder = makeFolder("home/Work/Deep");
+
+    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
+
+    EXPECT_THAT(bus.shown, ElementsAre(folder));
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("state/caja-opened-folders").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(CajaFinderTest, EachCriterionBecomesCajasSortAndDirection) {
@@ -119,7 +166,7 @@ TEST_F(CajaFinderTest, EachCriterionBecomesCajasSortAndDirection) {
         {"kind", "type", "false"},
         {"modification date", "modification date", "true"},
         {"creation date", "creation date", "true"},
-        {"size", "size", "false"},
+        {"size", "size", "true"},
     };
     const std::string folder = makeFolder("home/Work");
     const std::uint32_t caja = addCaja("Work");
@@ -158,7 +205,8 @@ TEST_F(CajaFinderTest, WindowsAreCajasFolderWindowsAndAnAmbiguousTitleHasNoFolde
                      "\" as alias)").error);
     EXPECT_THAT(bus.shown, ElementsAre(outside, path("projects/Documents")));
     CajaFinder later(CajaServices{windows, metadata, bus},
-                     CajaPlaces{path("home"), desktop(), {}, path("state/caja-opened-folders")});
+                     CajaPlaces{path("home"), desktop(), {}, path("state/caja-opened-folders"),
+                                path("config/caja/desktop-metadata")});
     auto reports = later.folderOf(static_cast<int>(windows.stack.front().id));
     ASSERT_TRUE(reports);
     EXPECT_EQ(*reports, outside);
@@ -191,12 +239,24 @@ TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsIt) {
     const auto outcome = run(FinderScripts::desktopScript("name"));
 
     ASSERT_FALSE(outcome.error) << outcome.error->describe();
-    EXPECT_EQ(metadata.at(desktop() + "/a.txt", kIconPositionKey), "164,22");
-    EXPECT_EQ(metadata.at(desktop() + "/b.txt", kIconPositionKey), "164,102");
-    EXPECT_EQ(metadata.at(desktop() + "/c.txt", kIconPositionKey), "264,22");
+    EXPECT_EQ(metadata.at(desktop() + "/a.txt", kIconPositionKey), "220,22");
+    EXPECT_EQ(metadata.at(desktop() + "/b.txt", kIconPositionKey), "220,102");
+    EXPECT_EQ(metadata.at(desktop() + "/c.txt", kIconPositionKey), "376,22");
     EXPECT_EQ(windows.events.front(), "focus " + std::to_string(kDesktopWindow));
     EXPECT_EQ(windows.events[1], "key ctrl+r");
     EXPECT_EQ(windows.active, kTerminal);
+
+    // The next tick finds every icon in place: the desktop is not reloaded.
+    windows.events.clear();
+    ASSERT_FALSE(run(FinderScripts::desktopScript("name")).error);
+    EXPECT_TRUE(windows.events.empty());
+
+    // Caja's own icons where its layout file puts them: the files go around them.
+    makeFolder("config/caja");
+    std::ofstream(path("config/caja/desktop-metadata")) << "[computer]\ncaja-icon-position=64,22\n";
+    ASSERT_FALSE(run(FinderScripts::desktopScript("size")).error);
+    EXPECT_EQ(metadata.at(desktop() + "/c.txt", kIconPositionKey), "64,102");
+    EXPECT_EQ(metadata.at(desktop() + "/b.txt", kIconPositionKey), "220,22");
 
     windows.stack.pop_back();  // Caja no longer draws the desktop
     const auto failed = run(FinderScripts::desktopScript("size"));

@@ -1,5 +1,8 @@
 // The Nemo backend's logic over fakes of the display, the folder metadata,
 // the bus and nemo-desktop, driven by the scripts the app generates.
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -15,6 +18,7 @@
 namespace quorvel::nemo {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using xfce::test::DictionaryHost;
@@ -100,16 +104,37 @@ TEST(NemoTerms, AFullPathTitleGivesItsFolder) {
     }
 }
 
-TEST(NemoTerms, TheLayoutFileGetsTheSortOrderAndKeepsTheRest) {
+TEST(NemoTerms, TheLayoutFileGetsTheSortOrderAndAutoArrangeAndKeepsTheRest) {
     EXPECT_EQ(desktopMetadataSortedBy("", "name", false),
-              "[desktop-monitor-0]\nnemo-icon-view-sort-by=name\nnemo-icon-view-sort-reversed=false\n");
+              "[desktop-monitor-0]\nnemo-icon-view-sort-by=name\nnemo-icon-view-sort-reversed=false\n"
+              "nemo-icon-view-auto-layout=true\n");
     EXPECT_EQ(desktopMetadataSortedBy("[desktop-monitor-0]\nnemo-icon-view-keep-aligned=true\n"
+                                      "nemo-icon-view-auto-layout=false\n"
                                       "nemo-icon-view-sort-by=size\n\n[a.txt]\nicon-position=1,2\n",
                                       "modification date", true),
               "[desktop-monitor-0]\nnemo-icon-view-sort-by=modification date\nnemo-icon-view-sort-reversed=true\n"
-              "nemo-icon-view-keep-aligned=true\n\n[a.txt]\nicon-position=1,2\n");
-    EXPECT_EQ(desktopMetadataSortedBy("[other]\nx=1", "size", false),
-              "[other]\nx=1\n[desktop-monitor-0]\nnemo-icon-view-sort-by=size\nnemo-icon-view-sort-reversed=false\n");
+              "nemo-icon-view-auto-layout=true\nnemo-icon-view-keep-aligned=true\n\n[a.txt]\nicon-position=1,2\n");
+    EXPECT_EQ(desktopMetadataSortedBy("[other]\nx=1", "size", true),
+              "[other]\nx=1\n[desktop-monitor-0]\nnemo-icon-view-sort-by=size\nnemo-icon-view-sort-reversed=true\n"
+              "nemo-icon-view-auto-layout=true\n");
+}
+
+TEST(NemoTerms, TheDesktopLayoutIsAutoArrangedByNameUnlessTheFileSaysOtherwise) {
+    struct Case {
+        const char* text;
+        DesktopLayout layout;
+    };
+    const Case cases[] = {
+        {"", {"name", false, true}},
+        {"[a.txt]\nnemo-icon-view-sort-by=size\n", {"name", false, true}},  // another group's keys
+        {"[desktop-monitor-0]\nnemo-icon-view-sort-by=size\nnemo-icon-view-sort-reversed=true\n",
+         {"size", true, true}},
+        {"[desktop-monitor-0]\nnemo-icon-view-auto-layout=false\n", {"name", false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(desktopLayoutOf(c.text), c.layout);
+    }
 }
 
 TEST_F(NemoFinderTest, AligningAFolderSortsItReloadsItsWindowAndGivesFocusBack) {
@@ -127,17 +152,72 @@ TEST_F(NemoFinderTest, AligningAFolderSortsItReloadsItsWindowAndGivesFocusBack) 
     EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, work + "/");
 }
 
+// Each timer tick runs the front-window script; a reload blanks Nemo's window for a moment.
+TEST_F(NemoFinderTest, ATickLeavesAWindowThatAlreadyShowsTheOrderAlone) {
+    const std::string work = makeFolder("home/Work");
+    addNemo(work);
+    const std::string reload = "key ctrl+r";
+
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+    EXPECT_THAT(windows.events, Contains(reload));
+
+    windows.events.clear();
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+    EXPECT_TRUE(windows.events.empty());
+
+    // The user switched the window to list view in Nemo: the next tick shows the icons again.
+    metadata.values[{work, kViewKey}] = nemoViewId(finder::ViewKind::list);
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+    EXPECT_THAT(windows.events, Contains(reload));
+
+    // Sorted so by the user beforehand, from Nemo's own menu.
+    const std::string other = makeFolder("home/Other");
+    metadata.values[{other, kViewKey}] = nemoViewId(finder::ViewKind::icon);
+    metadata.values[{other, kSortByKey}] = "name";
+    metadata.values[{other, kSortReversedKey}] = "false";
+    addNemo(other);
+    windows.events.clear();
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("name")).error);
+    EXPECT_TRUE(windows.events.empty());
+}
+
+TEST_F(NemoFinderTest, AStoppedNemoIsReportedAsNotAnsweringAndNothingIsTypedIntoIt) {
+    const std::string work = makeFolder("home/Work");
+    addNemo(work);
+    bus.silent = kNemoBusName;
+
+    const auto outcome = run(FinderScripts::frontWindowScript("size"));
+
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("Nemo does not answer"));
+    EXPECT_TRUE(windows.events.empty());
+
+    bus.silent = kNemoDesktopBusName;
+    const auto desktopOutcome = run(FinderScripts::desktopScript("size"));
+    ASSERT_TRUE(desktopOutcome.error);
+    EXPECT_THAT(desktopOutcome.error->message, HasSubstr("nemo-desktop does not answer"));
+    EXPECT_TRUE(nemoDesktop.events.empty());
+}
+
 TEST_F(NemoFinderTest, TheDesktopIsSortedWhileNemoDesktopIsStoppedAndThenStartedAgain) {
     const auto outcome = run(FinderScripts::desktopScript("size"));
 
     ASSERT_FALSE(outcome.error) << outcome.error->describe();
     EXPECT_THAT(nemoDesktop.events,
                 ElementsAre("stop", "start with [desktop-monitor-0]\nnemo-icon-view-sort-by=size\n"
-                                    "nemo-icon-view-sort-reversed=false\n"));
+                                    "nemo-icon-view-sort-reversed=true\nnemo-icon-view-auto-layout=true\n"));
+
+    // Already in that order, or in nemo-desktop's own default order: no restart.
+    nemoDesktop.events.clear();
+    ASSERT_FALSE(run(FinderScripts::desktopScript("size")).error);
+    EXPECT_TRUE(nemoDesktop.events.empty());
+    std::filesystem::remove(nemoDesktop.layoutFile);
+    ASSERT_FALSE(run(FinderScripts::desktopScript("name")).error);
+    EXPECT_TRUE(nemoDesktop.events.empty());
 
     nemoDesktop.events.clear();
     nemoDesktop.refusesToQuit = true;
-    const auto refused = run(FinderScripts::desktopScript("name"));
+    const auto refused = run(FinderScripts::desktopScript("kind"));
     ASSERT_TRUE(refused.error);
     EXPECT_THAT(refused.error->message, HasSubstr("did not quit"));
     EXPECT_THAT(nemoDesktop.events, ElementsAre("stop"));  // the file it holds was not touched
@@ -148,14 +228,26 @@ TEST_F(NemoFinderTest, TheDesktopIsSortedWhileNemoDesktopIsStoppedAndThenStarted
     EXPECT_THAT(absent.error->message, HasSubstr("nemo-desktop is not running"));
 }
 
-TEST_F(NemoFinderTest, OpeningAFolderNeedsNemoBehindTheFileManagerName) {
+TEST_F(NemoFinderTest, ALayoutFileThatIsALinkIsLeftAloneAndNemoDesktopKeepsRunning) {
+    makeFolder("config/nemo");
+    const std::string outside = makeFile("elsewhere/layout", "[other]\nx=1\n");
+    ASSERT_EQ(::symlink(outside.c_str(), path("config/nemo/desktop-metadata").c_str()), 0);
+
+    const auto outcome = run(FinderScripts::desktopScript("size"));
+
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("it is a link"));
+    EXPECT_TRUE(nemoDesktop.events.empty());
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[other]\nx=1\n");
+}
+
+// Whoever holds org.freedesktop.FileManager1 (nemo-desktop, another file manager), Nemo opens it.
+TEST_F(NemoFinderTest, OpeningAFolderAsksNemoThroughItsOwnName) {
     const std::string folder = makeFolder("home/Downloads");
-    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
-    EXPECT_THAT(bus.shown, ElementsAre(folder));
     bus.ours = false;
-    const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
-    ASSERT_TRUE(refused.error);
-    EXPECT_THAT(refused.error->message, HasSubstr("does not belong to Nemo"));
+    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
+    EXPECT_THAT(bus.shown, ElementsAre("org.Nemo " + folder));
 }
 
 }  // namespace

@@ -68,7 +68,16 @@ class FakeFileManagerBus final : public desktops::FileManagerBus {
 public:
     bool ours = true;
     std::vector<std::string> shown;
+    std::optional<std::string> silent;  // the bus name of a program that does not answer
     bool ownsFileManagerName() override { return ours; }
+    std::optional<PlatformError> openInApplication(const std::string& busName, const std::string& folder) override {
+        shown.push_back(busName + " " + folder);
+        return std::nullopt;
+    }
+    std::optional<PlatformError> ping(const std::string& busName) override {
+        if (silent != busName) return std::nullopt;
+        return PlatformError::withMessage("Can't reach the program: " + busName + " does not answer");
+    }
     std::optional<PlatformError> showFolder(const std::string& folder) override {
         shown.push_back(folder);
         return std::nullopt;
@@ -91,6 +100,11 @@ public:
     Expected<std::optional<int>> xfconfInt(const std::string& channel, const std::string& property) override;
     std::optional<PlatformError> displayFolder(const std::string& folder) override;
     bool nameHasOwner(const std::string& name) override { return owners.count(name) != 0; }
+    std::set<std::string> silent;  // names whose programs do not answer
+    std::optional<PlatformError> ping(const std::string& name) override {
+        if (silent.count(name) == 0) return std::nullopt;
+        return PlatformError::withMessage("Can't reach " + name + ": " + name + " does not answer");
+    }
 };
 
 }  // namespace quorvel::xfce::test

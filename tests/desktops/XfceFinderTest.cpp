@@ -1,7 +1,10 @@
 // The Xfce backend's logic over fakes of the display, the folder metadata and
 // the bus, driven by the scripts the app generates.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <memory>
 
@@ -85,6 +88,21 @@ TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderReentersItAndGivesFoc
                                             "focus " + std::to_string(kTerminal)));
     EXPECT_EQ(windows.find(thunar)->title, folder + " - Thunar");
     EXPECT_EQ(windows.active, kTerminal);
+
+    // The next timer tick: the window already shows that order, so it is not re-entered.
+    windows.events.clear();
+    metadata.announced.clear();
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+    EXPECT_TRUE(windows.events.empty());
+    EXPECT_TRUE(metadata.announced.empty());
+
+    // A stopped Thunar: said so, and nothing written or typed.
+    bus.silent = {kThunarBusName};
+    const auto stopped = run(FinderScripts::frontWindowScript("name"));
+    ASSERT_TRUE(stopped.error);
+    EXPECT_THAT(stopped.error->message, HasSubstr("Thunar does not answer"));
+    EXPECT_EQ(metadata.at(folder, kSortColumnKey), "THUNAR_COLUMN_SIZE");
+    EXPECT_TRUE(windows.events.empty());
 }
 
 TEST_F(XfceFinderTest, EachCriterionBecomesThunarsColumnAndOrder) {
@@ -209,6 +227,37 @@ TEST_F(XfceFinderTest, TheDesktopIsWrittenInOrderAfterXfdesktopsOwnIconsAndRedra
                                        "set xfce4-desktop /desktop-icons/style 2"));
 }
 
+// xfdesktop's icon size is the user's setting: nothing it holds may stop the arrangement.
+TEST_F(XfceFinderTest, AnyConfiguredIconSizeGivesAGridOfAtLeastOneRow) {
+    makeFile("home/Desktop/a.txt");
+    makeFile("home/Desktop/b.txt");
+    const std::string file = writeIconFile();
+    // Starts each case from a layout that differs, so that each case writes the file.
+    const std::string unarranged = read(file) + "\n[" + desktop() + "/a.txt]\nrow=9\ncol=9\n";
+    const std::string property = "xfce4-desktop /desktop-icons/icon-size";
+    struct Case {
+        int iconSize;
+        int firstFileRow;  // where "a.txt" lands after the three own icons
+        int firstFileCol;
+    };
+    // 752 pixels: 7 rows at xfdesktop's default 48, 3 at 96, 1 at the largest sizes.
+    const Case cases[] = {{0, 3, 0}, {-8, 3, 0}, {-1000000, 3, 0}, {INT_MIN, 3, 0},
+                          {96, 0, 1}, {4000, 0, 3}, {INT_MAX, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iconSize);
+        bus.ints[property] = c.iconSize;
+        std::ofstream(file) << unarranged;
+        const auto outcome = run(FinderScripts::desktopScript("name"));
+        ASSERT_FALSE(outcome.error) << outcome.error->describe();
+        const auto cells = parseIconCells(read(file));
+        const auto a = std::find_if(cells.begin(), cells.end(),
+                                    [&](const IconCell& cell) { return cell.group == desktop() + "/a.txt"; });
+        ASSERT_NE(a, cells.end());
+        EXPECT_EQ(a->row, c.firstFileRow);
+        EXPECT_EQ(a->col, c.firstFileCol);
+    }
+}
+
 TEST_F(XfceFinderTest, AFailedDesktopRedrawLeavesTheOldPositions) {
     makeFile("home/Desktop/b.txt");
     makeFile("home/Desktop/a.txt");
@@ -237,6 +286,24 @@ TEST_F(XfceFinderTest, AFailedDesktopRedrawLeavesTheOldPositions) {
     ASSERT_TRUE(outcome.error);
     EXPECT_THAT(outcome.error->message, HasSubstr("xfdesktop is not running"));
     EXPECT_EQ(read(file), before);
+}
+
+TEST_F(XfceFinderTest, APositionsLinkLeadingOutOfItsFolderIsRefusedAndWhatItNamesIsKept) {
+    makeFile("home/Desktop/a.txt");
+    const std::string folder = makeFolder("config/xfce4/desktop");
+    const std::string outside = makeFile("elsewhere/icons.screen0-1008x752.rc", "[Trash]\nrow=0\ncol=0\n");
+    ::chmod(outside.c_str(), 0600);
+    ASSERT_EQ(::symlink(outside.c_str(), (folder + "/icons.screen.latest.rc").c_str()), 0);
+
+    const auto outcome = run(FinderScripts::desktopScript("name"));
+
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("leads outside its folder"));
+    EXPECT_EQ(read(outside), "[Trash]\nrow=0\ncol=0\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(outside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_TRUE(bus.calls.empty());
 }
 
 TEST_F(XfceFinderTest, AlignEverythingArrangesTheDesktopAndEveryWindowItCan) {

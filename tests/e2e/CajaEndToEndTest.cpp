@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "ScreenText.h"
 #include "XfceSession.h"
 #include "engine/FinderScripts.h"
 
@@ -95,8 +97,42 @@ TEST_F(CajaEndToEnd, AligningTheDesktopMovesCajasIconsIntoTheScriptsOrder) {
     ASSERT_TRUE(pollUntil([&] {
         return screenshot(path("after.png")) && differingPixels(path("before.png"), path("after.png")) > 0;
     }));
-    EXPECT_EQ(metadata(path("Desktop/d.txt"), "metadata::caja-icon-position"), "164,22");
-    EXPECT_EQ(metadata(path("Desktop/a.txt"), "metadata::caja-icon-position"), "164,262");
+    // On Caja's own grid, in no cell that Caja's own icons (Computer, Home, Trash) hold.
+    const std::string layout = readFile(path(".config/caja/desktop-metadata"));
+    std::set<std::string> own;
+    const std::regex position(R"(caja-icon-position=(\d+,\d+))");
+    for (std::sregex_iterator it(layout.begin(), layout.end(), position), end; it != end; ++it) own.insert((*it)[1]);
+    EXPECT_GE(own.size(), 2u) << layout;
+    for (const std::string& name : names) {
+        const std::string at = metadata(path("Desktop/" + name), "metadata::caja-icon-position");
+        EXPECT_EQ(own.count(at), 0u) << name << " at " << at << " over one of Caja's icons: " << layout;
+        const int x = std::stoi(at.substr(0, at.find(',')));
+        EXPECT_EQ((x - 64) % 156, 0) << name << " at " << at;
+    }
+}
+
+TEST_F(CajaEndToEnd, AWindowShowsLargestFirstAndNewestFirst) {
+    if (!canReadScreenText()) GTEST_SKIP() << "tesseract is not installed";
+    const std::string work = makeFolder("Work");
+    // By name apple, banana, cherry; largest first banana, cherry, apple; newest first cherry, apple, banana.
+    setModified(makeFile("Work/apple.txt", std::string(50, 'a')), 200);
+    setModified(makeFile("Work/banana.txt", std::string(5000, 'b')), 100);
+    setModified(makeFile("Work/cherry.txt", std::string(500, 'c')), 300);
+    const std::string window = openCajaWindow(work);
+    ASSERT_FALSE(window.empty()) << readFile(path("caja.out"));
+    runProgram({"xdotool", "windowsize", window, "700", "300", "windowmove", window, "200", "100"});
+    const std::vector<std::string> fruit{"apple", "banana", "cherry"};
+    const auto order = [&] {
+        return screenshot(path("window.png"), window) ? wordsInReadingOrder(path("window.png"), fruit)
+                                                      : std::vector<std::string>{};
+    };
+
+    ASSERT_EQ(runScript(FinderScripts::openedFolderScript(work, "size")).status, 0);
+    EXPECT_TRUE(pollUntil([&] { return order() == std::vector<std::string>{"banana", "cherry", "apple"}; }))
+        << testing::PrintToString(order());
+    ASSERT_EQ(runScript(FinderScripts::openedFolderScript(work, "modification date")).status, 0);
+    EXPECT_TRUE(pollUntil([&] { return order() == std::vector<std::string>{"cherry", "apple", "banana"}; }))
+        << testing::PrintToString(order());
 }
 
 TEST_F(CajaEndToEnd, AligningAFolderSortsCajasWindowAndGivesFocusBack) {
@@ -118,7 +154,7 @@ TEST_F(CajaEndToEnd, AligningAFolderSortsCajasWindowAndGivesFocusBack) {
 
     ASSERT_EQ(ran.status, 0) << ran.out;
     EXPECT_EQ(metadata(work, "metadata::caja-icon-view-sort-by"), "size");
-    EXPECT_EQ(metadata(work, "metadata::caja-icon-view-sort-reversed"), "false");
+    EXPECT_EQ(metadata(work, "metadata::caja-icon-view-sort-reversed"), "true");
     EXPECT_EQ(metadata(work, "metadata::caja-default-view"), "OAFIID:Caja_File_Manager_Icon_View");
     EXPECT_EQ(metadata(other, "metadata::caja-icon-view-sort-by"), "");
     EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other"; })) << activeWindowTitle();

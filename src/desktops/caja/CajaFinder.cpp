@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "desktops/caja/CajaTerms.h"
+#include "desktops/common/GuardedFile.h"
 #include "finder/IconLayout.h"
 
 namespace quorvel::caja {
@@ -17,12 +18,21 @@ using xfce::X11Window;
 
 constexpr const char* kDesktopInstance = "desktop_window";
 constexpr std::size_t kOpenedFoldersKept = 100;
+constexpr std::size_t kMaxOpenedFoldersBytes = 1024 * 1024;
+constexpr std::size_t kMaxDesktopMetadataBytes = 1024 * 1024;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
-std::vector<std::string> readLines(const std::string& file) {
+desktops::GuardedFile openedFolders(const std::string& path) {
+    return desktops::GuardedFile(path, kMaxOpenedFoldersBytes, "the list of folders Quorvel opened in Caja");
+}
+
+// Its lines; an error when it can't be read (a link, a device, too large).
+Expected<std::vector<std::string>> readLines(const std::string& file) {
+    auto text = openedFolders(file).read();
+    if (!text) return text.error();
     std::vector<std::string> lines;
-    std::ifstream in(file);
+    std::istringstream in(text->value_or(""));
     for (std::string line; std::getline(in, line);) {
         if (!line.empty()) lines.push_back(line);
     }
@@ -52,7 +62,10 @@ std::vector<std::string> CajaFinder::knownFolders() const {
         const std::string name = entry.path().filename().string();
         if (!name.empty() && name.front() != '.' && entry.is_directory(failed)) folders.push_back(entry.path().string());
     }
-    for (std::string& folder : readLines(places_.openedFoldersFile)) folders.push_back(std::move(folder));
+    // A list that can't be read adds nothing: the other folders still resolve titles.
+    if (auto opened = readLines(places_.openedFoldersFile)) {
+        for (std::string& folder : *opened) folders.push_back(std::move(folder));
+    }
     // A folder that is gone can't be what a window shows.
     folders.erase(std::remove_if(folders.begin(), folders.end(), [](const std::string& f) { return !isFolder(f); }),
                   folders.end());
@@ -60,14 +73,18 @@ std::vector<std::string> CajaFinder::knownFolders() const {
 }
 
 void CajaFinder::rememberOpened(const std::string& folder) {
-    std::vector<std::string> lines = readLines(places_.openedFoldersFile);
+    auto read = readLines(places_.openedFoldersFile);
+    // What is there is not a list of ours: leave it alone.
+    if (!read) return;
+    std::vector<std::string> lines = std::move(*read);
     lines.erase(std::remove(lines.begin(), lines.end(), folder), lines.end());
     lines.push_back(folder);
     if (lines.size() > kOpenedFoldersKept) lines.erase(lines.begin(), lines.end() - kOpenedFoldersKept);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(places_.openedFoldersFile).parent_path(), ignored);
-    std::ofstream out(places_.openedFoldersFile, std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    (void)openedFolders(places_.openedFoldersFile).write(text);
 }
 
 std::string CajaFinder::viewValue(ViewKind view) const { return cajaViewId(view); }
@@ -94,6 +111,13 @@ std::optional<PlatformError> CajaFinder::reload(std::uint32_t window) {
     return withFocus(window, [&] { return windows_.pressKey("ctrl+r"); });
 }
 
+std::optional<PlatformError> CajaFinder::checkAnswering() {
+    if (auto silent = bus_.ping(kCajaBusName)) {
+        return error("Caja does not answer, so nothing was sorted (" + silent->description + ")");
+    }
+    return std::nullopt;
+}
+
 std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {
     // Another file manager may hold the name; asking it would open its window, not Caja's.
     if (!bus_.ownsFileManagerName()) {
@@ -104,6 +128,14 @@ std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {
     return bus_.showFolder(folder);
 }
 
+// Read only: Caja holds the file in memory and writes it back.
+std::optional<std::set<DesktopCell>> CajaFinder::ownIconCells() const {
+    desktops::GuardedFile file(places_.desktopMetadataFile, kMaxDesktopMetadataBytes, "Caja's desktop layout");
+    auto text = file.read();
+    if (!text || !*text) return std::nullopt;
+    return cajaOwnIconCells(**text);
+}
+
 std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
     auto all = windows_.windowsTopFirst();
     if (!all) return all.error();
@@ -111,6 +143,7 @@ std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
         return w.wmClass == kCajaClass && w.wmInstance == kDesktopInstance;
     });
     if (desktop == all->end()) return error("Caja is not drawing the desktop, so it can't be arranged.");
+    if (auto failed = checkAnswering()) return failed;
     auto height = windows_.screenHeight();
     if (!height) return height.error();
     std::vector<finder::FolderEntry> entries;
@@ -120,10 +153,15 @@ std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
         entries = std::move(*read);
         finder::sortEntries(entries, by);
     }
+    const std::vector<std::string> positions = desktopIconPositions(entries.size(), *height, ownIconCells());
+    bool moved = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string file = desktopFolder_ + "/" + entries[i].name;
-        if (auto failed = metadata_.set(file, kIconPositionKey, desktopIconPosition(i, *height))) return failed;
+        if (auto failed = metadata_.set(file, kIconPositionKey, positions[i])) return failed;
+        moved = trackedMetadata_.takeChange(file) || moved;
     }
+    // Every icon already where the order puts it: a reload would only make the desktop blink.
+    if (!moved) return std::nullopt;
     return reload(desktop->id);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "desktops/caja/CajaTerms.h"
 #include "desktops/xfce/XfceServices.h"
 #include "desktops/common/FileManagerBus.h"
 #include "desktops/common/FileManagerFinder.h"
@@ -27,6 +29,7 @@ struct CajaPlaces {
     std::string desktop;
     std::vector<std::string> standardFolders;
     std::string openedFoldersFile;
+    std::string desktopMetadataFile;  // Caja's own, where its own desktop icons' places are
 };
 
 // Finder's dictionary over MATE's Caja: its folder windows and the desktop it
@@ -49,7 +52,10 @@ private:
     std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
+    std::optional<PlatformError> checkAnswering() override;
     std::vector<std::string> knownFolders() const;
+    // The grid cells of Caja's own desktop icons; nothing when not known.
+    std::optional<std::set<DesktopCell>> ownIconCells() const;
     void rememberOpened(const std::string& folder);
     // Caja reads a folder's metadata again when its window reloads (Ctrl+R).
     std::optional<PlatformError> reload(std::uint32_t window);

@@ -13,7 +13,8 @@ CajaPlaces userPlaces() {
                                             {"XDG_TEMPLATES_DIR", "Templates"}, {"XDG_PUBLICSHARE_DIR", "Public"}}) {
         standard.push_back(xdg::userDirectory(variable, fallback));
     }
-    return {home, xdg::desktopDirectory(), std::move(standard), xdg::stateDirectory() + "/caja-opened-folders"};
+    return {home, xdg::desktopDirectory(), std::move(standard), xdg::stateDirectory() + "/caja-opened-folders",
+            xdg::configHome() + "/caja/desktop-metadata"};
 }
 
 CajaScriptHost::CajaScriptHost(finder::Sleeper sleeper)

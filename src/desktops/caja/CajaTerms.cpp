@@ -1,6 +1,8 @@
 #include "desktops/caja/CajaTerms.h"
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 
 namespace quorvel::caja {
 namespace {
@@ -8,11 +10,14 @@ namespace {
 using finder::ArrangeBy;
 using finder::ViewKind;
 
-// Caja's desktop grid, as it places its own icons.
+// Caja's desktop grid, as Caja 1.26 places new icons itself (measured: its
+// icon grid is 155 pixels wide plus a pixel of spacing).
 constexpr int kLeft = 64;
 constexpr int kTop = 22;
-constexpr int kColumnStep = 100;
+constexpr int kColumnStep = 156;
 constexpr int kRowStep = 80;
+
+int nearestStep(int offset, int step) { return offset < 0 ? 0 : (offset + step / 2) / step; }
 
 std::string nameOf(const std::string& folder) {
     if (folder == "/") return folder;
@@ -42,7 +47,7 @@ CajaSort cajaSort(ArrangeBy by) {
         case ArrangeBy::kind: return {"type", false};
         case ArrangeBy::modificationDate: return {"modification date", true};
         case ArrangeBy::creationDate: return {"creation date", true};
-        case ArrangeBy::size: return {"size", false};
+        case ArrangeBy::size: return {"size", true};
     }
     return {"name", false};
 }
@@ -73,11 +78,30 @@ Expected<std::string> folderForTitle(const std::string& title, const std::vector
                                       "\u201d: its title fits several folders (" + list + ").");
 }
 
-std::string desktopIconPosition(std::size_t index, int screenHeight) {
+std::set<DesktopCell> cajaOwnIconCells(const std::string& desktopMetadata) {
+    static const std::regex position(R"(caja-icon-position=(-?\d{1,6}),(-?\d{1,6}))");
+    std::set<DesktopCell> cells;
+    std::istringstream in(desktopMetadata);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, position)) continue;
+        cells.emplace(nearestStep(std::stoi(match[1]) - kLeft, kColumnStep),
+                      nearestStep(std::stoi(match[2]) - kTop, kRowStep));
+    }
+    return cells;
+}
+
+std::vector<std::string> desktopIconPositions(std::size_t count, int screenHeight,
+                                              const std::optional<std::set<DesktopCell>>& ownIcons) {
     const int rows = std::max(1, (screenHeight - kTop - kRowStep) / kRowStep + 1);
-    const int column = 1 + static_cast<int>(index / static_cast<std::size_t>(rows));
-    const int row = static_cast<int>(index % static_cast<std::size_t>(rows));
-    return std::to_string(kLeft + column * kColumnStep) + "," + std::to_string(kTop + row * kRowStep);
+    std::vector<std::string> positions;
+    for (int cell = ownIcons ? 0 : rows; positions.size() < count; ++cell) {
+        const DesktopCell at{cell / rows, cell % rows};
+        if (ownIcons && ownIcons->count(at) != 0) continue;
+        positions.push_back(std::to_string(kLeft + at.first * kColumnStep) + "," +
+                            std::to_string(kTop + at.second * kRowStep));
+    }
+    return positions;
 }
 
 }  // namespace quorvel::caja

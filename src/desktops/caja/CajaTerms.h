@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "finder/Arrangement.h"
@@ -32,9 +34,18 @@ std::optional<finder::ArrangeBy> arrangeByFromCaja(const std::optional<std::stri
 // none of them, or several, is an error: which folder it shows can't be told.
 Expected<std::string> folderForTitle(const std::string& title, const std::vector<std::string>& candidates);
 
-// Where the desktop's icon at this place in the order goes ("X,Y"), filling
-// each column downwards. The first column stays for Caja's own icons
-// (Computer, Home, Trash), whose places Caja keeps to itself.
-std::string desktopIconPosition(std::size_t index, int screenHeight);
+// A cell of Caja's desktop grid: column and row from the top left.
+using DesktopCell = std::pair<int, int>;
+
+// The cells that Caja's own icons (Computer, Home, Trash, volumes) hold, from
+// its desktop-metadata file, whose groups give their "caja-icon-position".
+std::set<DesktopCell> cajaOwnIconCells(const std::string& desktopMetadata);
+
+// Where the desktop's files go, in order ("X,Y" each), on Caja's own grid
+// (as Caja lays out new icons: 156 pixels a column from x=64, 80 a row from
+// y=22), filling each column downwards and passing over the cells Caja's own
+// icons hold. When their cells are unknown, the first column stays for them.
+std::vector<std::string> desktopIconPositions(std::size_t count, int screenHeight,
+                                              const std::optional<std::set<DesktopCell>>& ownIcons);
 
 }  // namespace quorvel::caja

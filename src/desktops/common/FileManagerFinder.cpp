@@ -17,7 +17,7 @@ bool isFolder(const std::string& path) {
 
 FileManagerFinder::FileManagerFinder(xfce::WindowSystem& windows, xfce::FolderMetadata& metadata,
                                      std::string desktopFolder, std::string viewKey)
-    : windows_(windows), metadata_(metadata), desktopFolder_(std::move(desktopFolder)), viewKey_(std::move(viewKey)) {}
+    : windows_(windows), trackedMetadata_(metadata), desktopFolder_(std::move(desktopFolder)), viewKey_(std::move(viewKey)) {}
 
 Expected<std::vector<X11Window>> FileManagerFinder::folderWindows() {
     auto all = windows_.windowsTopFirst();
@@ -76,6 +76,8 @@ std::optional<PlatformError> FileManagerFinder::setView(int id, ViewKind view) {
     }
     auto folder = folderOf(id);
     if (!folder) return folder.error();
+    // Settings its window would never show are not written.
+    if (auto silent = checkAnswering()) return silent;
     return metadata_.set(*folder, viewKey_, viewValue(view));
 }
 
@@ -92,6 +94,7 @@ std::optional<PlatformError> FileManagerFinder::setArrangement(int id, std::opti
     if (!folder) return folder.error();
     // These file managers always keep a folder sorted: "not arranged" leaves its order as it is.
     if (!by) return std::nullopt;
+    if (auto silent = checkAnswering()) return silent;
     return sortFolder(*folder, *by);
 }
 
@@ -99,10 +102,13 @@ std::optional<PlatformError> FileManagerFinder::cleanUp(int id, ArrangeBy by) {
     if (id == kDesktopWindowId) return arrangeDesktop(by);
     auto window = folderWindow(id);
     if (!window) return window.error();
+    if (auto silent = checkAnswering()) return silent;
     auto folder = folderOfWindow(*window);
     if (!folder) return folder.error();
     // A window only shows its folder sorted, so cleaning up by a criterion sorts the folder by it.
     if (auto failed = sortFolder(*folder, by)) return failed;
+    // Nothing of its view and order changed (in this script or before): it already shows them.
+    if (!trackedMetadata_.takeChange(*folder)) return std::nullopt;
     return showSorted(*window, *folder);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktops/common/ChangeTrackingMetadata.h"
 #include "desktops/xfce/XfceServices.h"
 #include "finder/FinderDictionary.h"
 
@@ -45,13 +46,17 @@ protected:
     virtual std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) = 0;
     // Opens a window on the folder, which exists.
     virtual std::optional<PlatformError> openFolder(const std::string& folder) = 0;
+    // An error when the file manager does not answer (stopped, hung): its
+    // windows would then only seem to be sorted.
+    virtual std::optional<PlatformError> checkAnswering() { return std::nullopt; }
 
     // Focuses the window for the action (keystrokes go to the focused
     // window), then gives the focus back to the window that had it.
     std::optional<PlatformError> withFocus(std::uint32_t window, const std::function<std::optional<PlatformError>()>& action);
 
     xfce::WindowSystem& windows_;
-    xfce::FolderMetadata& metadata_;
+    ChangeTrackingMetadata trackedMetadata_;
+    xfce::FolderMetadata& metadata_ = trackedMetadata_;
     std::string desktopFolder_;
 
 private:

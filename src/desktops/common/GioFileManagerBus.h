@@ -19,6 +19,8 @@ public:
 
     bool ownsFileManagerName() override;
     std::optional<PlatformError> showFolder(const std::string& folder) override;
+    std::optional<PlatformError> ping(const std::string& busName) override;
+    std::optional<PlatformError> openInApplication(const std::string& busName, const std::string& folder) override;
     bool nameHasOwner(const std::string& name);
 
 private:

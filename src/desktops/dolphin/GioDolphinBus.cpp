@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kWindowInterface = "org.kde.dolphin.MainWindow";
 constexpr const char* kActionsInterface = "org.kde.KMainWindow";
+// A running Dolphin answers at once; a stopped or hung one is reported within this.
+constexpr int kAnswerTimeoutMs = 2000;
 
 // The names of the child nodes in an introspection document.
 std::vector<std::string> childNodes(const std::string& xml) {
@@ -58,10 +60,12 @@ Expected<std::vector<DolphinWindow>> GioDolphinBus::windows() {
     if (!services) return services.error();
     std::vector<DolphinWindow> windows;
     for (const std::string& service : *services) {
+        std::string remoteError;
         auto tree = xfce::callBus(bus_, connectError_, service.c_str(), "/dolphin",
                                   "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,
-                                  "list Dolphin's windows");
-        // A Dolphin that quit meanwhile has no windows.
+                                  "list Dolphin's windows", &remoteError, kAnswerTimeoutMs);
+        // A Dolphin that quit meanwhile has no windows; one that does not answer is not taken for gone.
+        if (!tree && remoteError.empty()) return tree.error();
         if (!tree) continue;
         const gchar* xml = nullptr;
         g_variant_get(*tree, "(&s)", &xml);

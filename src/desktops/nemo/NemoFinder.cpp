@@ -1,8 +1,6 @@
 #include "desktops/nemo/NemoFinder.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "desktops/caja/CajaTerms.h"
 #include "desktops/nemo/NemoTerms.h"
@@ -22,7 +20,7 @@ NemoFinder::NemoFinder(NemoServices services, std::string desktopFolder, std::st
     : FileManagerFinder(services.windows, services.metadata, std::move(desktopFolder), kViewKey),
       bus_(services.bus),
       desktop_(services.desktop),
-      layoutFile_(configHome + "/nemo/desktop-metadata") {}
+      layout_(configHome + "/nemo/desktop-metadata", kMaxLayoutBytes, "nemo-desktop's layout") {}
 
 bool NemoFinder::isFolderWindow(const X11Window& window) const { return window.wmClass == kNemoClass; }
 
@@ -58,38 +56,49 @@ std::optional<PlatformError> NemoFinder::showSorted(const X11Window& window, con
     return withFocus(window.id, [&] { return windows_.pressKey("ctrl+r"); });
 }
 
-std::optional<PlatformError> NemoFinder::openFolder(const std::string& folder) {
-    // Another file manager may hold the name; asking it would open its window, not Nemo's.
-    if (!bus_.ownsFileManagerName()) {
-        return error("Can't open " + folder +
-                     " in Nemo: org.freedesktop.FileManager1 on the session bus does not belong to Nemo.");
+std::optional<PlatformError> NemoFinder::checkAnswering() {
+    if (auto silent = bus_.ping(kNemoBusName)) {
+        return error("Nemo does not answer, so nothing was sorted (" + silent->description + ")");
     }
-    return bus_.showFolder(folder);
+    return std::nullopt;
 }
 
-std::string NemoFinder::readLayout() const {
-    std::ifstream in(layoutFile_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Through Nemo's own name: org.freedesktop.FileManager1 may belong to
+// nemo-desktop (which opens no folder windows) or to another file manager.
+// The bus starts Nemo when it is not running.
+std::optional<PlatformError> NemoFinder::openFolder(const std::string& folder) {
+    return bus_.openInApplication(kNemoBusName, folder);
+}
+
+Expected<std::string> NemoFinder::readLayout() {
+    auto text = layout_.read();
+    if (!text) return text.error();
+    return text->value_or("");
 }
 
 // nemo-desktop keeps its layout file in memory and writes it back, so the
 // file is changed only while it is stopped; it lays the icons out itself.
 std::optional<PlatformError> NemoFinder::arrangeDesktop(ArrangeBy by) {
     if (!desktop_.running()) return error("nemo-desktop is not running, so the desktop can't be arranged.");
+    if (auto silent = bus_.ping(kNemoDesktopBusName)) {
+        return error("nemo-desktop does not answer, so the desktop was left as it was (" + silent->description + ")");
+    }
     const caja::CajaSort sort = caja::cajaSort(by);
-    // Already so (arranging, then cleaning up by the same criterion): no restart.
-    if (readLayout() == desktopMetadataSortedBy(readLayout(), sort.sortBy, sort.reversed)) return std::nullopt;
+    auto before = readLayout();
+    if (!before) return before.error();
+    // Already so (nemo-desktop's own default, or arranging, then cleaning up
+    // by the same criterion): no restart, which would blank the desktop.
+    if (desktopLayoutOf(*before) == DesktopLayout{sort.sortBy, sort.reversed, true}) return std::nullopt;
     if (auto failed = desktop_.stop()) return failed;
-    const std::string text = readLayout();
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(layoutFile_).parent_path(), ignored);
-    std::ofstream out(layoutFile_, std::ios::trunc);
-    out << desktopMetadataSortedBy(text, sort.sortBy, sort.reversed);
-    out.close();
     std::optional<PlatformError> failed;
-    if (!out) failed = error("Can't write nemo-desktop's layout " + layoutFile_ + ".");
+    auto text = readLayout();
+    if (!text) {
+        failed = text.error();
+    } else {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(layout_.path()).parent_path(), ignored);
+        failed = layout_.write(desktopMetadataSortedBy(*text, sort.sortBy, sort.reversed));
+    }
     // The desktop comes back in any case.
     if (auto started = desktop_.start(); started && !failed) failed = started;
     return failed;

@@ -5,11 +5,13 @@
 
 #include "desktops/common/FileManagerBus.h"
 #include "desktops/common/FileManagerFinder.h"
+#include "desktops/common/GuardedFile.h"
 
 namespace quorvel::nemo {
 
 inline constexpr const char* kNemoBusName = "org.Nemo";
 inline constexpr const char* kNemoClass = "Nemo";
+inline constexpr const char* kNemoDesktopBusName = "org.NemoDesktop";
 
 // nemo-desktop, which reads its layout only when it starts.
 class NemoDesktop {
@@ -36,6 +38,8 @@ struct NemoServices {
 // layout file while it is stopped, and starts it again.
 class NemoFinder final : public desktops::FileManagerFinder {
 public:
+    static constexpr std::size_t kMaxLayoutBytes = 4 * 1024 * 1024;
+
     NemoFinder(NemoServices services, std::string desktopFolder, std::string configHome);
 
 private:
@@ -48,11 +52,13 @@ private:
     std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
-    std::string readLayout() const;
+    std::optional<PlatformError> checkAnswering() override;
+    // The layout file's text, "" when there is none yet.
+    Expected<std::string> readLayout();
 
     desktops::FileManagerBus& bus_;
     NemoDesktop& desktop_;
-    std::string layoutFile_;
+    desktops::GuardedFile layout_;
 };
 
 }  // namespace quorvel::nemo

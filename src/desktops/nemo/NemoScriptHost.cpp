@@ -1,6 +1,7 @@
 #include "desktops/nemo/NemoScriptHost.h"
 
 #include <gio/gio.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -11,7 +12,9 @@ namespace quorvel::nemo {
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(10);
-constexpr auto kPollInterval = std::chrono::milliseconds(50);
+// The desktop's icons are gone from the old nemo-desktop's quitting until the
+// new one draws them: notice each step at once.
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 bool waitUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -22,13 +25,18 @@ bool waitUntil(const std::function<bool()>& done) {
     return done();
 }
 
+// In a session of its own the program outlives us and never gets the
+// signals a terminal sends to our process group (Ctrl-C, a hang-up).
+void ownSession(gpointer) { ::setsid(); }
+
 // Starts the program detached: GLib reaps it through an intermediate child.
 std::optional<PlatformError> spawn(std::vector<const char*> argv) {
     argv.push_back(nullptr);
     GError* error = nullptr;
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
                                                 G_SPAWN_STDERR_TO_DEV_NULL | G_SPAWN_STDIN_FROM_DEV_NULL);
-    if (g_spawn_async(nullptr, const_cast<gchar**>(argv.data()), nullptr, flags, nullptr, nullptr, nullptr, &error)) {
+    if (g_spawn_async(nullptr, const_cast<gchar**>(argv.data()), nullptr, flags, ownSession, nullptr, nullptr,
+                      &error)) {
         return std::nullopt;
     }
     const std::string message = error != nullptr ? error->message : "unknown error";

@@ -9,8 +9,6 @@
 
 namespace quorvel::nemo {
 
-inline constexpr const char* kNemoDesktopBusName = "org.NemoDesktop";
-
 // nemo-desktop as a process: asked to quit with "nemo-desktop --quit",
 // started on its own (not a child of ours), seen through its bus name.
 class ProcessNemoDesktop final : public NemoDesktop {

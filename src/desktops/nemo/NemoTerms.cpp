@@ -33,17 +33,45 @@ std::optional<std::string> folderFromNemoTitle(const std::string& title) {
     return std::nullopt;
 }
 
+namespace {
+
+const std::string kDesktopGroup = "[desktop-monitor-0]";
+const std::string kSortByLine = "nemo-icon-view-sort-by=";
+const std::string kReversedLine = "nemo-icon-view-sort-reversed=";
+const std::string kAutoLayoutLine = "nemo-icon-view-auto-layout=";
+
+bool startsWith(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+DesktopLayout desktopLayoutOf(const std::string& text) {
+    DesktopLayout layout;
+    std::istringstream in(text);
+    bool inGroup = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == kDesktopGroup;
+        } else if (inGroup && startsWith(line, kSortByLine)) {
+            layout.sortBy = line.substr(kSortByLine.size());
+        } else if (inGroup && startsWith(line, kReversedLine)) {
+            layout.reversed = line.substr(kReversedLine.size()) == "true";
+        } else if (inGroup && startsWith(line, kAutoLayoutLine)) {
+            layout.autoLayout = line.substr(kAutoLayoutLine.size()) != "false";
+        }
+    }
+    return layout;
+}
+
 std::string desktopMetadataSortedBy(const std::string& text, const std::string& sortBy, bool reversed) {
-    static const std::string group = "[desktop-monitor-0]";
-    const std::string keys = "nemo-icon-view-sort-by=" + sortBy + "\nnemo-icon-view-sort-reversed=" +
-                             (reversed ? "true" : "false") + "\n";
+    const std::string keys = kSortByLine + sortBy + "\n" + kReversedLine + (reversed ? "true" : "false") + "\n" +
+                             kAutoLayoutLine + "true\n";
     std::istringstream in(text);
     std::string out;
     bool inGroup = false;
     bool written = false;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.front() == '[') {
-            inGroup = line == group;
+            inGroup = line == kDesktopGroup;
             out += line + "\n";
             if (inGroup) {
                 out += keys;
@@ -51,13 +79,13 @@ std::string desktopMetadataSortedBy(const std::string& text, const std::string& 
             }
             continue;
         }
-        if (inGroup && (line.rfind("nemo-icon-view-sort-by=", 0) == 0 ||
-                        line.rfind("nemo-icon-view-sort-reversed=", 0) == 0)) {
+        if (inGroup && (startsWith(line, kSortByLine) || startsWith(line, kReversedLine) ||
+                        startsWith(line, kAutoLayoutLine))) {
             continue;
         }
         out += line + "\n";
     }
-    if (!written) out += (out.empty() || out.back() == '\n' ? "" : "\n") + group + "\n" + keys;
+    if (!written) out += (out.empty() || out.back() == '\n' ? "" : "\n") + kDesktopGroup + "\n" + keys;
     return out;
 }
 

@@ -19,8 +19,20 @@ finder::ViewKind viewKindFromNemo(const std::optional<std::string>& viewId);
 // titles); nothing for any other title.
 std::optional<std::string> folderFromNemoTitle(const std::string& title);
 
-// nemo-desktop's layout file with the desktop sorted so; the rest of the
-// file is kept as it was.
+// How nemo-desktop lays out the desktop, from its layout file: auto-arranged
+// by name unless the file says otherwise.
+struct DesktopLayout {
+    std::string sortBy = "name";
+    bool reversed = false;
+    bool autoLayout = true;
+
+    friend bool operator==(const DesktopLayout&, const DesktopLayout&) = default;
+};
+DesktopLayout desktopLayoutOf(const std::string& text);
+
+// nemo-desktop's layout file with the desktop auto-arranged and sorted so
+// (with Auto-arrange off, a sort order changes nothing on screen); the rest
+// of the file is kept as it was.
 std::string desktopMetadataSortedBy(const std::string& text, const std::string& sortBy, bool reversed);
 
 }  // namespace quorvel::nemo

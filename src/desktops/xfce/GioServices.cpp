@@ -11,7 +11,8 @@
 namespace quorvel::xfce {
 namespace {
 
-constexpr int kCallTimeoutMs = 5000;
+// A running program answers a ping at once; a user would not wait longer for one that is stopped.
+constexpr int kPingTimeoutMs = 2000;
 
 // Takes the error's message and frees it.
 std::string messageOf(GError* error) {
@@ -63,15 +64,20 @@ std::optional<PlatformError> GioFolderMetadata::announceChange(const std::string
 // One blocking call; the reply, or the error's message.
 Expected<GVariant*> callBus(GDBusConnection* bus, const std::string& connectError, const char* name, const char* path,
                             const char* interface, const char* method, GVariant* parameters, const char* what,
-                            std::string* remoteError) {
+                            std::string* remoteError, int timeoutMs) {
     if (bus == nullptr) {
         if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
         return PlatformError::withMessage(std::string("Can't ") + what + ": no session bus (" + connectError + ").");
     }
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(bus, name, path, interface, method, parameters, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+                                                  G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &error);
     if (reply == nullptr) {
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+            g_error_free(error);
+            return PlatformError::withMessage(std::string("Can't ") + what + ": " + name +
+                                              " does not answer (the program may be stopped or busy).");
+        }
         if (remoteError != nullptr && error != nullptr) {
             if (gchar* name = g_dbus_error_get_remote_error(error)) {
                 *remoteError = name;
@@ -145,6 +151,17 @@ std::optional<PlatformError> GioXfceBus::displayFolder(const std::string& folder
                       "DisplayFolder", g_variant_new("(sss)", uri, display != nullptr ? display : "", ""),
                       ("open the folder " + folder + " in Thunar").c_str());
     g_free(uri);
+    if (!reply) return reply.error();
+    g_variant_unref(*reply);
+    return std::nullopt;
+}
+
+std::optional<PlatformError> GioXfceBus::ping(const std::string& name) {
+    // A ping to a name without an owner would have the bus start the program.
+    if (!nameHasOwner(name)) return PlatformError::withMessage(name + " has no owner on the session bus");
+    const std::string what = "reach " + name;
+    auto reply = callBus(bus_, connectError_, name.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr,
+                         what.c_str(), nullptr, kPingTimeoutMs);
     if (!reply) return reply.error();
     g_variant_unref(*reply);
     return std::nullopt;

@@ -17,7 +17,6 @@ constexpr const char* kThunarClass = "Thunar";
 constexpr const char* kDesktopChannel = "xfce4-desktop";
 constexpr const char* kIconStyle = "/desktop-icons/style";
 constexpr int kFileIconsStyle = 2;
-constexpr int kDefaultIconSize = 48;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
@@ -89,6 +88,13 @@ std::optional<PlatformError> XfceFinder::showSorted(const X11Window& window, con
     });
 }
 
+std::optional<PlatformError> XfceFinder::checkAnswering() {
+    if (auto silent = bus_.ping(kThunarBusName)) {
+        return error("Thunar does not answer, so nothing was sorted (" + silent->description + ")");
+    }
+    return std::nullopt;
+}
+
 std::optional<PlatformError> XfceFinder::openFolder(const std::string& folder) { return bus_.displayFolder(folder); }
 
 std::optional<PlatformError> XfceFinder::arrangeDesktop(ArrangeBy by) {
@@ -111,7 +117,7 @@ std::optional<PlatformError> XfceFinder::arrangeDesktop(ArrangeBy by) {
     auto before = iconFile_.read(*path);
     if (!before) return before.error();
 
-    const int rows = gridRows(*areaHeight, iconSize->value_or(kDefaultIconSize));
+    const int rows = gridRows(*areaHeight, desktopIconSize(*iconSize));
     const auto current = parseIconCells(*before);
     const auto cells = arrangedCells(current, desktopFolder_, names, rows);
     // Already so (arranging, then cleaning up by the same criterion): no redraw.

@@ -39,6 +39,7 @@ private:
     std::optional<PlatformError> showSorted(const X11Window& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
+    std::optional<PlatformError> checkAnswering() override;
     std::optional<PlatformError> redrawDesktopIcons();
 
     XfceBus& bus_;

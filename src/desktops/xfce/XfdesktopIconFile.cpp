@@ -1,15 +1,11 @@
 #include "desktops/xfce/XfdesktopIconFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -61,7 +57,14 @@ std::string iconCellsText(const std::vector<IconCell>& cells) {
     return text;
 }
 
+int desktopIconSize(std::optional<int> configured) {
+    // xfdesktop's size is unsigned and it draws its default for what it can't use.
+    if (!configured || *configured <= 0) return kDefaultIconSize;
+    return std::min(*configured, kLargestIconSize);
+}
+
 int gridRows(int areaHeight, int iconSize) {
+    iconSize = desktopIconSize(iconSize);
     // Label width 1.9 icons, 6 pixels of padding each side, 2 of spacing.
     const int cell = (iconSize * 19 + 9) / 10 + 14;
     return std::max(1, areaHeight / cell);
@@ -96,46 +99,27 @@ std::vector<IconCell> arrangedCells(const std::vector<IconCell>& current, const 
 
 Expected<std::string> XfdesktopIconFile::currentPath() const {
     const std::string link = configHome_ + "/xfce4/desktop/icons.screen.latest.rc";
-    char* resolved = ::realpath(link.c_str(), nullptr);
-    if (resolved == nullptr) {
+    struct stat info {};
+    if (::lstat(link.c_str(), &info) != 0) {
         return PlatformError::withMessage("xfdesktop has not saved its icon positions yet (" + link + ": " +
                                           std::strerror(errno) + ").");
     }
-    std::string path(resolved);
-    std::free(resolved);
-    return path;
+    return desktops::linkTargetInFolder(link);
 }
 
 Expected<std::string> XfdesktopIconFile::read(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return PlatformError::withMessage("Can't read xfdesktop's icon positions " + path + ".");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    auto text = file(path).read();
+    if (!text) return text.error();
+    if (!*text) return PlatformError::withMessage("Can't read xfdesktop's icon positions " + path + ": it is gone.");
+    return std::move(**text);
 }
 
 std::optional<PlatformError> XfdesktopIconFile::write(const std::string& path, const std::string& text) const {
-    const std::string temporary = path + ".quorvel-new";
-    const auto failed = [&](const std::string& what) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return PlatformError::withMessage("Can't " + what + " xfdesktop's icon positions " + path + ": " + reason);
-    };
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return failed("write");
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return failed("write");
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) return failed("write");
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return failed("replace");
-    return std::nullopt;
+    return file(path).write(text);
+}
+
+desktops::GuardedFile XfdesktopIconFile::file(const std::string& path) {
+    return desktops::GuardedFile(path, kMaxIconFileBytes, "xfdesktop's icon positions");
 }
 
 }  // namespace quorvel::xfce

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "desktops/common/GuardedFile.h"
 #include "platform/PlatformError.h"
 
 namespace quorvel::xfce {
@@ -20,6 +21,13 @@ struct IconCell {
 
 std::vector<IconCell> parseIconCells(const std::string& text);
 std::string iconCellsText(const std::vector<IconCell>& cells);
+
+inline constexpr int kDefaultIconSize = 48;
+inline constexpr int kLargestIconSize = 1024;
+
+// The icon size xfdesktop draws for its xfconf /desktop-icons/icon-size:
+// its default when unset or not positive, and never beyond what a screen holds.
+int desktopIconSize(std::optional<int> configured);
 
 // How many rows of icons fit in a grid area this many pixels high, for
 // xfdesktop's icon size: a cell is 1.9 icon widths of label plus padding.
@@ -38,18 +46,25 @@ std::vector<IconCell> arrangedCells(const std::vector<IconCell>& current, const 
                                     const std::vector<std::string>& orderedNames, int rows);
 
 // The positions file for the current screen, behind
-// <config>/xfce4/desktop/icons.screen.latest.rc.
+// <config>/xfce4/desktop/icons.screen.latest.rc, which names a file in the
+// same folder. A link leading elsewhere, a file that is not a regular one or
+// a larger one than any desktop needs is refused, not followed or read.
 class XfdesktopIconFile {
 public:
+    static constexpr std::size_t kMaxIconFileBytes = 4 * 1024 * 1024;
+
     explicit XfdesktopIconFile(std::string configHome) : configHome_(std::move(configHome)) {}
 
-    // The file the link points to; an error when xfdesktop has not written one yet.
+    // The file the link names; an error when xfdesktop has not written one
+    // yet, or when the link leads out of its folder.
     Expected<std::string> currentPath() const;
     Expected<std::string> read(const std::string& path) const;
-    // Replaces the file in one step: on failure the old one stays.
+    // Replaces the file in one step, keeping its mode: on failure the old one stays.
     std::optional<PlatformError> write(const std::string& path, const std::string& text) const;
 
 private:
+    static desktops::GuardedFile file(const std::string& path);
+
     std::string configHome_;
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "desktops/xfce/XfceServices.h"
+
+namespace quorvel::desktops {
+
+// Folder metadata that writes a value only when it differs from the one kept,
+// and remembers which files' values it changed. A window whose folder kept
+// every value already shows that view and order, so it needs no reload (a
+// reload blanks the window for a moment, at every timer tick otherwise).
+class ChangeTrackingMetadata final : public xfce::FolderMetadata {
+public:
+    explicit ChangeTrackingMetadata(xfce::FolderMetadata& metadata) : metadata_(metadata) {}
+
+    Expected<std::optional<std::string>> get(const std::string& folder, const std::string& key) override {
+        return metadata_.get(folder, key);
+    }
+    std::optional<PlatformError> set(const std::string& folder, const std::string& key,
+                                     const std::string& value) override {
+        auto kept = metadata_.get(folder, key);
+        if (kept && *kept == value) return std::nullopt;
+        if (auto failed = metadata_.set(folder, key, value)) return failed;
+        changed_.insert(folder);
+        return std::nullopt;
+    }
+    std::optional<PlatformError> announceChange(const std::string& folder) override {
+        return metadata_.announceChange(folder);
+    }
+
+    // True when a value of the file changed since it was last taken; takes it.
+    bool takeChange(const std::string& folder) { return changed_.erase(folder) != 0; }
+
+private:
+    xfce::FolderMetadata& metadata_;
+    std::set<std::string> changed_;
+};
+
+}  // namespace quorvel::desktops

@@ -45,7 +45,7 @@ protected:
     }
 
     void start(const std::string& dataHome = "", const std::string& locale = "C.UTF-8",
-               const std::string& language = "") {
+               const std::string& language = "", const std::string& finder = "auto") {
         ASSERT_EQ(tmux({"new-session", "-d", "-s", "q", "-x", "200", "-y", "80", "env", "HOME=" + home(),
                         "XDG_CONFIG_HOME=" + path(".config"),
                         "XDG_DATA_HOME=" + (dataHome.empty() ? path(".local/share") : dataHome),
@@ -53,7 +53,7 @@ protected:
                         "LANGUAGE=" + language,
                         // No session bus: each test's Quorvel is the only one it knows.
                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + path("no-bus"),
-                        QUORVEL_BINARY, "--terminal"})
+                        QUORVEL_BINARY, "--terminal", "--finder", finder})
                       .status,
                   0);
         tmux({"set-option", "-t", "q", "remain-on-exit", "on"});

@@ -62,7 +62,9 @@ TEST_P(LinuxWords, TheFileManagersNameStandsWhereFindersStood) {
         SCOPED_TRACE(key);
         const std::string shown = localizer(key);
         if (!GetParam().fileManager) {
-            if (key != "hotkey.instruction") EXPECT_EQ(shown, standIn);
+            if (key != "hotkey.instruction") {
+                EXPECT_EQ(shown, standIn);
+            }
             continue;
         }
         EXPECT_EQ(shown.find("Finder"), std::string::npos) << shown;

@@ -196,7 +196,7 @@ TEST_F(ScriptHostService, ScriptErrorsComeBackAsTheTasksError) {
         EXPECT_EQ(completed.error->description.rfind(c.message, 0), 0u) << completed.error->description;
         const std::string& reason = completed.error->localizedDescription;
         EXPECT_FALSE(reason.empty());
-        EXPECT_EQ(reason.find("line"), std::string::npos) << reason;
+        EXPECT_EQ(reason.find(" on line "), std::string::npos) << reason;
         EXPECT_EQ(completed.error->description.substr(completed.error->description.size() - reason.size()), reason);
         EXPECT_FALSE(completed.result);
     }

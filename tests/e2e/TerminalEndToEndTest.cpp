@@ -236,6 +236,8 @@ struct RealDesktopWalk {
     std::string failure;
 };
 
+void PrintTo(const RealDesktopWalk& walk, std::ostream* out) { *out << walk.locale; }
+
 bool namesAMac(const std::string& text) {
     for (const char* word : {"Finder", "\u2318", "\u2325", "\u2303", "\u21E7"}) {
         if (text.find(word) != std::string::npos) return true;

@@ -7,11 +7,12 @@ set -euo pipefail
 
 # Building and running: the compiler and build tools, Qt, libplist, GLib/GIO,
 # the X11 libraries, the session bus, the MIME database the stand-in reads,
-# the GIO metadata daemon the file managers' folder settings live in, and
-# Qt's own translations for the dialogs' buttons.
+# the GIO metadata daemon the file managers' folder settings live in, Qt's
+# own translations for the dialogs' buttons, and a colour-emoji font for the
+# emoji that begin the menu items and notifications.
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-color-emoji
   libplist-dev shared-mime-info
   libglib2.0-dev gvfs dbus
   libx11-dev libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev

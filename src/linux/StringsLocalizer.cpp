@@ -93,10 +93,10 @@ std::string StringsLocalizer::word(const std::string& key, const char* fallback)
 std::string StringsLocalizer::keyCombinationText(std::uint32_t carbonModifiers, const std::string& keyText) const {
     std::string text;
     const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "+") + part; };
-    if (carbonModifiers & 0x1000) add(word("keys.ctrl", "Ctrl"));
-    if (carbonModifiers & 0x0800) add(word("keys.alt", "Alt"));
-    if (carbonModifiers & 0x0200) add(word("keys.shift", "Shift"));
-    if (carbonModifiers & 0x0100) add(word("keys.super", "Super"));
+    if (carbonModifiers & controlKey) add(word("keys.ctrl", "Ctrl"));
+    if (carbonModifiers & optionKey) add(word("keys.alt", "Alt"));
+    if (carbonModifiers & shiftKey) add(word("keys.shift", "Shift"));
+    if (carbonModifiers & cmdKey) add(word("keys.super", "Super"));
     if (!keyText.empty()) add(keyText == "Space" ? word("keys.space", "Space") : keyText);
     return text;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HotKeyService.h"
+
 namespace quorvel {
 
 // Looks up user-visible texts by key in the application's default table.
@@ -15,16 +17,15 @@ public:
     std::string operator()(const std::string& key) const { return localizedString(key); }
 
     // A key combination as the user's desktop writes it, from a Carbon
-    // modifier mask (controlKey 0x1000, optionKey 0x800, shiftKey 0x200,
-    // cmdKey 0x100) and the key's own text ("G", "Space"); an empty key text
+    // modifier mask and the key's own text ("G", "Space"); an empty key text
     // writes the modifiers alone. Here, as a Mac writes it: "⌃⌥⇧⌘" in that
     // order, nothing between, then the key.
     virtual std::string keyCombinationText(std::uint32_t carbonModifiers, const std::string& keyText) const {
         std::string text;
-        if (carbonModifiers & 0x1000) text += "\u2303";  // ⌃
-        if (carbonModifiers & 0x0800) text += "\u2325";  // ⌥
-        if (carbonModifiers & 0x0200) text += "\u21E7";  // ⇧
-        if (carbonModifiers & 0x0100) text += "\u2318";  // ⌘
+        if (carbonModifiers & controlKey) text += "\u2303";  // ⌃
+        if (carbonModifiers & optionKey) text += "\u2325";  // ⌥
+        if (carbonModifiers & shiftKey) text += "\u21E7";  // ⇧
+        if (carbonModifiers & cmdKey) text += "\u2318";  // ⌘
         return text + keyText;
     }
 };

@@ -7,12 +7,13 @@ set -euo pipefail
 
 # Building and running: the compiler and build tools, Qt, libplist, GLib/GIO,
 # the X11 libraries, the session bus, the MIME database the stand-in reads,
-# and Qt's own translations for the dialogs' buttons. The GIO metadata daemon
-# (gvfs) that keeps the file managers' folder settings comes with the file
-# manager on a real desktop, so only the tests install it.
+# Qt's own translations for the dialogs' buttons, and a colour-emoji font for
+# the emoji that begin the menu items and notifications. The GIO metadata
+# daemon (gvfs) that keeps the file managers' folder settings comes with the
+# file manager on a real desktop, so only the tests install it.
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-color-emoji
   libplist-dev shared-mime-info
   libglib2.0-dev dbus
   libx11-dev libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev

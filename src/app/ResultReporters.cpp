@@ -1,5 +1,6 @@
 // Result notifications, the About panel and the setup-required alert.
 #include "app/AppDelegate.h"
+#include "hotkey/ShortcutDisplay.h"
 #include "install/ScriptInstaller.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -85,14 +86,17 @@ void AppDelegate::showAboutPanel() {
     // Where no global key can work, About names the way that does.
     const bool hotKeyWorks = !platform_.hotKeys || platform_.hotKeys->globalHotKeyAvailable();
     const std::string globalShortcut =
-        hotKeyWorks ? settings_.hotKeyDisplayString() + " " + L("about.align_window") : L("about.hotkey_unavailable");
+        hotKeyWorks ? displayedHotKey(*platform_.localizer, settings_) + " " + L("about.align_window")
+                    : L("about.hotkey_unavailable");
+    // The sort lines name Option-Command and a digit, written as the desktop writes keys.
+    const auto sortLine = [this](const char* digit, const char* key) {
+        return "\n" + platform_.localizer->keyCombinationText(optionKey | cmdKey, digit) + " " + L(key);
+    };
     alert.informativeText = L("about.version") + "\n\n" + L("about.description") + "\n\n" +
                             L("about.global_shortcut") + "\n" + globalShortcut + "\n\n" + L("about.shortcuts") +
-                            "\n\u2325\u23181 " + L("sort.name") +
-                            "\n\u2325\u23182 " + L("sort.type") +
-                            "\n\u2325\u23183 " + L("sort.modification_date") +
-                            "\n\u2325\u23184 " + L("sort.creation_date") +
-                            "\n\u2325\u23185 " + L("sort.size") + "\n\n" + L("about.copyright");
+                            sortLine("1", "sort.name") + sortLine("2", "sort.type") +
+                            sortLine("3", "sort.modification_date") + sortLine("4", "sort.creation_date") +
+                            sortLine("5", "sort.size") + "\n\n" + L("about.copyright");
     alert.style = kAlertStyleInformational;
     alert.buttons = {"OK"};
     platform_.application->activateIgnoringOtherApps(true);

@@ -1,5 +1,7 @@
 #include "console/ConsoleDialogs.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -30,7 +32,13 @@ int ConsoleDialogs::runAlert(const AlertDescription& alert) {
     auto show = [&alert, this] {
         printLine("");
         printLine((alert.style == kAlertStyleWarning ? "\u26A0 " : "\u2139 ") + displayText(alert.messageText));
-        if (!alert.informativeText.empty()) printLine("  " + displayText(alert.informativeText));
+        // The text's own line breaks (About's paragraphs) stay breaks; every
+        // other control character inside a line is shown escaped.
+        for (std::size_t start = 0; start < alert.informativeText.size();) {
+            const std::size_t end = std::min(alert.informativeText.find('\n', start), alert.informativeText.size());
+            printLine("  " + displayText(alert.informativeText.substr(start, end - start)));
+            start = end + 1;
+        }
         std::string buttons;
         for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
             buttons += "  [" + std::to_string(i + 1) + "] " + displayText(alert.buttons[i]);

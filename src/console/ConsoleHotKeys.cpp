@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "console/ConsoleTexts.h"
 #include "settings/HotKeyText.h"
 
 namespace quorvel {
@@ -30,10 +31,10 @@ OSStatus ConsoleHotKeys::removeEventHandler(EventHandlerRef handler) {
     return handlers_.remove(handler);
 }
 
-std::optional<std::string> ConsoleHotKeys::registeredShortcut() const {
+std::optional<std::string> ConsoleHotKeys::registeredShortcut(const ConsoleTexts& texts) const {
     if (hotKeys_.empty()) return std::nullopt;
     const HotKey& hotKey = hotKeys_.rbegin()->second;
-    return shortcutText(hotKey.keyCode, hotKey.modifiers);
+    return texts.keyCombination(hotKey.modifiers, keyName(hotKey.keyCode));
 }
 
 bool ConsoleHotKeys::pressRegistered() {

@@ -10,6 +10,8 @@
 
 namespace quorvel {
 
+class ConsoleTexts;
+
 // A terminal cannot take a key away from every other program, so the hot key
 // is the terminal's own: registration is kept, and one key of the terminal
 // (see the front end) presses whatever combination is registered, reaching
@@ -27,8 +29,8 @@ public:
     OSStatus unregisterEventHotKey(EventHotKeyRef hotKey) override;
     OSStatus removeEventHandler(EventHandlerRef handler) override;
 
-    // The registered combination as shortcut text ("⌥⌘G"), if one is registered.
-    std::optional<std::string> registeredShortcut() const;
+    // The registered combination as the user reads it ("Alt+Super+G"), if one is registered.
+    std::optional<std::string> registeredShortcut(const ConsoleTexts& texts) const;
     // Presses the registered combination. Answers false when there is none.
     bool pressRegistered();
 

@@ -6,6 +6,7 @@
 #include "console/TerminalInput.h"
 #include "console/ConsoleTexts.h"
 #include "platform/DisplayText.h"
+#include "platform/HotKeyService.h"
 
 namespace quorvel {
 
@@ -31,20 +32,20 @@ bool ConsoleMenu::isSelectable(const Menu& menu, const MenuItem& item) {
     return menu.autoenablesItems ? !item.target.expired() : item.enabled;
 }
 
-std::string ConsoleMenu::keyEquivalentText(const MenuItem& item) {
+std::string ConsoleMenu::keyEquivalentText(const MenuItem& item) const {
     if (item.keyEquivalent.empty()) return {};
-    std::string text;
-    const auto mask = item.keyEquivalentModifierMask;
-    if (mask & kEventModifierFlagControl) text += "\u2303";
-    if (mask & kEventModifierFlagOption) text += "\u2325";
-    if (mask & kEventModifierFlagShift) text += "\u21E7";
-    if (mask & kEventModifierFlagCommand) text += "\u2318";
+    const auto flags = item.keyEquivalentModifierMask;
+    std::uint32_t mask = 0;
+    if (flags & kEventModifierFlagCommand) mask |= controlKey;
+    if (flags & kEventModifierFlagControl) mask |= cmdKey;
+    if (flags & kEventModifierFlagOption) mask |= optionKey;
+    if (flags & kEventModifierFlagShift) mask |= shiftKey;
     std::string key = item.keyEquivalent;
     if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-    return text + key;
+    return texts_->keyCombination(mask, key);
 }
 
-std::vector<std::string> ConsoleMenu::render(const Menu& menu) {
+std::vector<std::string> ConsoleMenu::render(const Menu& menu) const {
     std::vector<std::string> lines;
     int number = 0;
     for (const MenuItem& item : menu.items) {

@@ -30,11 +30,12 @@ public:
     // has a receiver (or, when the menu does not enable items itself, is enabled).
     static bool isSelectable(const Menu& menu, const MenuItem& item);
     // The lines that show the menu's items.
-    static std::vector<std::string> render(const Menu& menu);
+    std::vector<std::string> render(const Menu& menu) const;
     // The item number a typed line names (up to four digits), or nothing.
     static std::optional<std::size_t> parseItemNumber(const std::string& text);
-    // "⌥⌘G" for an item's key equivalent, or empty.
-    static std::string keyEquivalentText(const MenuItem& item);
+    // "Ctrl+Q" for an item's key equivalent, or empty. Linux menus take Ctrl
+    // where a Mac's take Command (and Super where they take Control).
+    std::string keyEquivalentText(const MenuItem& item) const;
 
 private:
     void handle(const std::string& line);

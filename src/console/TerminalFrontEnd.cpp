@@ -47,7 +47,7 @@ void TerminalFrontEnd::showStatusLine() const {
     if (!item) return;
     const ConsoleTexts& text = *texts_;
     std::string line = "[" + item->buttonText() + " " + item->toolTip() + "]  " + text("console.status.menu");
-    if (const auto shortcut = hotKeys_->registeredShortcut()) line += " \u00B7 " + text("console.status.hotkey", {*shortcut});
+    if (const auto shortcut = hotKeys_->registeredShortcut(text)) line += " \u00B7 " + text("console.status.hotkey", {*shortcut});
     line += " \u00B7 " + text("console.status.quit");
     printLine(line);
 }
@@ -62,7 +62,7 @@ void TerminalFrontEnd::handleHomeLine(const std::string& line) {
         if (!hotKeys_->pressRegistered()) printLine((*texts_)("console.home.no_hotkey"));
         return;
     }
-    printLine((*texts_)(hotKeys_->registeredShortcut() ? "console.home.help_with_hotkey" : "console.home.help"));
+    printLine((*texts_)(hotKeys_->registeredShortcut(*texts_) ? "console.home.help_with_hotkey" : "console.home.help"));
 }
 
 }  // namespace quorvel

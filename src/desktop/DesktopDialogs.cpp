@@ -13,6 +13,9 @@ namespace {
 
 QFileDialog* makePanel(const OpenPanelDescription& panel) {
     auto* dialog = new QFileDialog;
+    // Without a folder of its own the panel opens in the home folder, not in
+    // the last folder a panel of this program showed (the scripts folder).
+    if (!panel.directory) dialog->setDirectory(QDir::home());
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowTitle(QString::fromStdString(panel.message));
     if (!panel.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));

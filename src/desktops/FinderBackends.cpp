@@ -90,6 +90,17 @@ std::string_view backendName(FinderBackend backend) {
     return "stand-in";
 }
 
+std::optional<std::string> fileManagerName(FinderBackend backend) {
+    switch (backend) {
+        case FinderBackend::xfce: return "Thunar";
+        case FinderBackend::caja: return "Caja";
+        case FinderBackend::nemo: return "Nemo";
+        case FinderBackend::dolphin: return "Dolphin";
+        case FinderBackend::standIn: break;
+    }
+    return std::nullopt;
+}
+
 SessionSignals readSessionSignals() {
     SessionSignals session;
     session.currentDesktop = environment("XDG_CURRENT_DESKTOP");
@@ -196,10 +207,10 @@ FinderOption takeFinderOption(int& argc, char** argv) {
     return option;
 }
 
-void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions) {
+FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions) {
     const FinderChoice choice = chooseBackend(request);
     platform.log->log(choice.logLine);
-    if (choice.backend == FinderBackend::standIn) return;
+    if (choice.backend == FinderBackend::standIn) return choice.backend;
     scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper);
     platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions));
     // One display connection answers every question about the front window.
@@ -213,6 +224,7 @@ void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTask
         std::lock_guard guard(*lock);
         return xfce::frontmostApplication(*windows, fileManagerClass);
     });
+    return choice.backend;
 }
 
 }  // namespace quorvel::desktops

@@ -20,6 +20,9 @@ enum class FinderRequest { automatic, standIn, xfce, caja, nemo, dolphin };
 // "auto", "stand-in", "xfce", "caja", "nemo", "dolphin"; nothing for another word.
 std::optional<FinderRequest> finderRequestFromName(std::string_view name);
 std::string_view backendName(FinderBackend backend);
+// The name the user knows the backend's file manager by ("Thunar"), which
+// the texts use in place of "Finder"; nothing for the stand-in, which is Finder.
+std::optional<std::string> fileManagerName(FinderBackend backend);
 
 // What detection looks at.
 struct SessionSignals {
@@ -59,7 +62,7 @@ struct FinderOption {
 FinderOption takeFinderOption(int& argc, char** argv);
 
 // quorvel: chooses the backend, logs the choice, and points the script tasks
-// and the workspace at it.
-void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions);
+// and the workspace at it. Answers the backend chosen.
+FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions);
 
 }  // namespace quorvel::desktops

@@ -96,8 +96,8 @@ void HotKeyRecorderWindow::setupUI() {
 void HotKeyRecorderWindow::updateKeyLabel() {
     if (!keyLabel_) return;
     // While no key is recorded the label shows the held modifiers alone.
-    std::string text = modifierSymbols(recordedModifiers_);
-    if (recordedKeyCode_ != 0) text += keyName(recordedKeyCode_);
+    const std::string text = platform_.localizer->keyCombinationText(
+        recordedModifiers_, recordedKeyCode_ != 0 ? keyName(recordedKeyCode_) : std::string());
     window_->setStringValue(*keyLabel_, text.empty() ? L("hotkey.press_keys") : text);
 }
 

@@ -182,6 +182,15 @@ Expected<std::string> readScriptInside(const std::string& scriptPath, const std:
     return text;
 }
 
+// A script that stopped: the user is told the reason, and the line it
+// stopped on goes to the log only, since it names a line of a script the
+// user never sees.
+PlatformError scriptFailure(const finder::ScriptError& failure, const finder::Report& report) {
+    const std::string full = failure.describe();
+    if (report) report("\u274C The script stopped: " + full);
+    return PlatformError{failure.message, full};
+}
+
 }  // namespace
 
 class LinuxScriptTaskService::Task final : public ScriptTask {
@@ -198,7 +207,7 @@ public:
                 if (!host) {
                     error = host.error();
                 } else if (const finder::ScriptOutcome outcome = finder::runScript(source, **host); outcome.error) {
-                    error = PlatformError::withMessage(outcome.error->describe());
+                    error = scriptFailure(*outcome.error, options->report);
                 } else {
                     result = outcome.result;
                 }
@@ -213,7 +222,7 @@ public:
                     // What ran before an error stays done, as in Finder.
                     const auto saved = (*session)->commit();
                     if (outcome.error) {
-                        error = PlatformError::withMessage(outcome.error->describe());
+                        error = scriptFailure(*outcome.error, options->report);
                     } else if (saved) {
                         error = *saved;
                     } else {

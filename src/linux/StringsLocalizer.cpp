@@ -12,7 +12,17 @@
 namespace quorvel {
 namespace {
 
-void loadTable(const std::string& path, Log& log, std::map<std::string, std::string>& into) {
+constexpr const char* kFileManagerToken = "{file_manager}";
+
+std::string replacedAll(std::string text, const std::string& token, const std::string& by) {
+    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + by.size())) {
+        text.replace(at, token.size(), by);
+    }
+    return text;
+}
+
+void loadTable(const std::string& path, Log& log, std::map<std::string, std::string>& into,
+               const std::optional<std::string>& fileManager = std::nullopt) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         log.log("\u26A0\uFE0F Localisation table missing: " + path);
@@ -24,14 +34,23 @@ void loadTable(const std::string& path, Log& log, std::map<std::string, std::str
     for (const auto& problem : table.problems) {
         log.log("\u26A0\uFE0F " + path + " line " + std::to_string(problem.line) + ": " + problem.message);
     }
-    for (const auto& [key, value] : table.entries) into[key] = value;
+    for (const auto& [key, value] : table.entries) {
+        into[key] = fileManager ? replacedAll(value, kFileManagerToken, *fileManager) : value;
+    }
 }
 
 }  // namespace
 
-StringsLocalizer::StringsLocalizer(const std::string& resourceFolder, const std::string& language, Log& log) {
-    loadTable(resourceFolder + "/en.lproj/Localizable.strings", log, entries_);
-    if (language != "en") loadTable(resourceFolder + "/" + language + ".lproj/Localizable.strings", log, entries_);
+StringsLocalizer::StringsLocalizer(const std::string& resourceFolder, const std::string& language, Log& log,
+                                   const std::optional<std::string>& fileManager) {
+    const auto loadLanguage = [&](const std::string& name) {
+        const std::string folder = resourceFolder + "/" + name + ".lproj/";
+        loadTable(folder + "Localizable.strings", log, entries_);
+        loadTable(folder + "Linux.strings", log, entries_);
+        if (fileManager) loadTable(folder + "FileManager.strings", log, entries_, fileManager);
+    };
+    loadLanguage("en");
+    if (language != "en") loadLanguage(language);
 }
 
 std::string StringsLocalizer::languageFromEnvironment() {
@@ -64,6 +83,22 @@ std::string StringsLocalizer::languageFromEnvironment() {
 std::string StringsLocalizer::localizedString(const std::string& key) const {
     const auto found = entries_.find(key);
     return found == entries_.end() ? key : found->second;
+}
+
+std::string StringsLocalizer::word(const std::string& key, const char* fallback) const {
+    const auto found = entries_.find(key);
+    return found == entries_.end() ? fallback : found->second;
+}
+
+std::string StringsLocalizer::keyCombinationText(std::uint32_t carbonModifiers, const std::string& keyText) const {
+    std::string text;
+    const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "+") + part; };
+    if (carbonModifiers & controlKey) add(word("keys.ctrl", "Ctrl"));
+    if (carbonModifiers & optionKey) add(word("keys.alt", "Alt"));
+    if (carbonModifiers & shiftKey) add(word("keys.shift", "Shift"));
+    if (carbonModifiers & cmdKey) add(word("keys.super", "Super"));
+    if (!keyText.empty()) add(keyText == "Space" ? word("keys.space", "Space") : keyText);
+    return text;
 }
 
 }  // namespace quorvel

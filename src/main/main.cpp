@@ -93,8 +93,6 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
     Platform platform;
     platform.mainQueue = mainQueue;
     platform.log = log;
-    platform.localizer =
-        std::make_shared<StringsLocalizer>(resources, StringsLocalizer::languageFromEnvironment(), *log);
     platform.defaults = std::make_shared<PlistDefaultsStore>(PlistDefaultsStore::defaultPath(), log);
     platform.files = std::make_shared<LinuxFileSystem>();
     platform.bookmarks = std::make_shared<LinuxBookmarks>();
@@ -104,7 +102,10 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
     platform.workspace = std::make_shared<LinuxWorkspace>();
     platform.loginItem = std::make_shared<XdgAutostartLoginItem>();
     platform.system = std::make_shared<LinuxSystemServices>(resources);
-    desktops::useFinderBackend(finder, platform, scriptOptions);
+    // A real file manager's name replaces Finder's in what the user reads.
+    const desktops::FinderBackend backend = desktops::useFinderBackend(finder, platform, scriptOptions);
+    platform.localizer = std::make_shared<StringsLocalizer>(resources, StringsLocalizer::languageFromEnvironment(),
+                                                            *log, desktops::fileManagerName(backend));
 
     std::unique_ptr<DesktopFrontEnd> desktopFrontEnd;
     std::unique_ptr<TerminalFrontEnd> terminalFrontEnd;

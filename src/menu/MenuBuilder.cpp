@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hotkey/ShortcutDisplay.h"
 #include "platform/Format.h"
 #include "platform/HotKeyService.h"
 #include "platform/Localizer.h"
@@ -232,7 +233,7 @@ void MenuBuilder::addOptionsSection(Menu& menu) {
     // promising a combination that cannot work; it still opens the recorder.
     const bool hotKeyWorks = !platform_.hotKeys || platform_.hotKeys->globalHotKeyAvailable();
     menu.items.push_back(actionItem(
-        kPrefixHotKey + (hotKeyWorks ? formatString(L("menu.hotkey"), {settings_.hotKeyDisplayString()})
+        kPrefixHotKey + (hotKeyWorks ? formatString(L("menu.hotkey"), {displayedHotKey(*platform_.localizer, settings_)})
                                      : L("menu.hotkey_unavailable")),
         "configureHotKey"));
 }

@@ -59,7 +59,7 @@ TEST_F(AlignmentCommandsTest, FailuresShowTheMessageOnlyWhereTheReporterSaysSo) 
     app->alignActiveWindow();
     fail(1, "Finder got an error.");
     EXPECT_EQ(notifications(), (Lines{"Quorvel - Desktop | \u274C The icons could not be aligned.",
-                                      "Quorvel - Active Window | \u274C Error: Finder got an error."}));
+                                      "Quorvel - Active Window | \u274C The icons could not be aligned: Finder got an error."}));
 }
 
 TEST_F(AlignmentCommandsTest, AFolderCommandUsesTheFoldersOwnSortType) {
@@ -144,12 +144,12 @@ TEST_F(AlignmentCommandsTest, ReportersTurnEachResultIntoAtMostOneNotification) 
         {"front", R::desktopAligned(), "Quorvel - Active Window | " + ok},
         {"front", R::noWindow(), "Quorvel - Active Window | \u26A0\uFE0F No Finder window is open."},
         {"front", R::folderNotFound(), std::nullopt},
-        {"front", R::error("m"), "Quorvel - Active Window | \u274C Error: m"},
+        {"front", R::error("m"), "Quorvel - Active Window | \u274C The icons could not be aligned: m"},
         {"frontOrDesktop", R::success(), "Quorvel - Active Window | " + ok},
         {"frontOrDesktop", R::desktopAligned(), "Quorvel - Desktop | " + ok},
         {"frontOrDesktop", R::noWindow(), std::nullopt},
         {"frontOrDesktop", R::folderNotFound(), std::nullopt},
-        {"frontOrDesktop", R::error("m"), "Quorvel - Active Window | \u274C Error: m"},
+        {"frontOrDesktop", R::error("m"), "Quorvel - Active Window | \u274C The icons could not be aligned: m"},
         {"desktop", R::success(), "Quorvel - Desktop | " + ok},
         {"desktop", R::desktopAligned(), "Quorvel - Desktop | " + failed},
         {"desktop", R::noWindow(), "Quorvel - Desktop | " + failed},

@@ -140,6 +140,43 @@ TEST_P(LocalizationTable, PlaceholdersMatchTheArgumentsTheCodePasses) {
     }
 }
 
+// The placeholders of a text, in order ("%@", "%1$ld", ...).
+std::vector<std::string> placeholders(const std::string& text) {
+    const std::regex placeholder("%(?:[0-9]+\\$)?(?:@|ld|d)");
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it) found.push_back(it->str());
+    return found;
+}
+
+// The Linux tables lay texts over the default table: each key they hold is
+// one of its keys (or a key word of their own), with the same placeholders,
+// and on a real desktop nothing they say names Finder or a Mac's key.
+TEST_P(LocalizationTable, TheLinuxTablesOverlayTheDefaultKeysWithTheirPlaceholders) {
+    const StringsTable base = test::loadStringsTable(GetParam());
+    for (const char* name : {"Linux", "FileManager"}) {
+        SCOPED_TRACE(name);
+        const StringsTable overlay = StringsTable::parse(test::readFile(
+            std::string(QUORVEL_RESOURCE_DIR) + "/" + GetParam() + ".lproj/" + name + ".strings"));
+        EXPECT_TRUE(overlay.problems.empty());
+        EXPECT_FALSE(overlay.entries.empty());
+        for (const auto& [key, value] : overlay.entries) {
+            SCOPED_TRACE(key);
+            EXPECT_FALSE(value.empty());
+            for (const char* mac : {"Finder", "\u2318", "\u2325", "\u2303", "\u21E7"}) {
+                EXPECT_EQ(value.find(mac), std::string::npos) << value;
+            }
+            if (key.rfind("keys.", 0) == 0) {
+                EXPECT_STREQ(name, "Linux");
+                EXPECT_EQ(value.find('%'), std::string::npos);
+                continue;
+            }
+            ASSERT_TRUE(base.entries.count(key));
+            EXPECT_EQ(placeholders(value), placeholders(base.entries.at(key)));
+            EXPECT_EQ(value.find("{file_manager}") != std::string::npos, std::string(name) == "FileManager");
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, LocalizationTable, ::testing::Values("en", "fr"));
 
 // "toutes les 1 min" is no French: the interval must fit the sentence

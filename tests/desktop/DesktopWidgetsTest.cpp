@@ -251,6 +251,27 @@ TEST_F(DesktopOpenPanels, TheModalPanelAnswersTheChosenFolder) {
     EXPECT_EQ(result.path, scripts().toStdString());
 }
 
+// The favourite chooser names no folder: it opens in the home folder, not
+// in the folder the setup's panel showed last.
+TEST_F(DesktopOpenPanels, APanelWithoutAFolderOfItsOwnOpensInTheHomeFolder) {
+    QTimer::singleShot(0, [] {
+        if (QFileDialog* dialog = visibleFileDialog()) static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_EQ(dialogs_.runOpenPanel(panel_).response, kModalResponseOK);
+
+    OpenPanelDescription favourite = panel_;
+    favourite.directory.reset();
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QFileDialog* dialog = visibleFileDialog()) {
+            shown = dialog->directory().canonicalPath();
+            dialog->reject();
+        }
+    });
+    EXPECT_EQ(dialogs_.runOpenPanel(favourite).response, kModalResponseCancel);
+    EXPECT_EQ(shown.toStdString(), QDir::home().canonicalPath().toStdString());
+}
+
 TEST(DesktopTranslations, QtsOwnDialogTextsFollowOurLanguageWhileInstalled) {
     const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
     ASSERT_EQ(lookIn(), "Look in:");

@@ -45,7 +45,7 @@ protected:
     }
 
     void start(const std::string& dataHome = "", const std::string& locale = "C.UTF-8",
-               const std::string& language = "") {
+               const std::string& language = "", const std::string& finder = "auto") {
         ASSERT_EQ(tmux({"new-session", "-d", "-s", "q", "-x", "200", "-y", "80", "env", "HOME=" + home(),
                         "XDG_CONFIG_HOME=" + path(".config"),
                         "XDG_DATA_HOME=" + (dataHome.empty() ? path(".local/share") : dataHome),
@@ -53,13 +53,22 @@ protected:
                         "LANGUAGE=" + language,
                         // No session bus: each test's Quorvel is the only one it knows.
                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + path("no-bus"),
-                        QUORVEL_BINARY, "--terminal"})
+                        QUORVEL_BINARY, "--terminal", "--finder", finder})
                       .status,
                   0);
         tmux({"set-option", "-t", "q", "remain-on-exit", "on"});
     }
 
-    std::string screen() { return tmux({"capture-pane", "-p", "-J", "-S", "-200", "-t", "q"}).out; }
+    std::string screen() { return tmux({"capture-pane", "-p", "-J", "-S", "-", "-t", "q"}).out; }
+
+    // Types the line and waits until the text shows once more than before.
+    std::optional<std::string> typeAndWaitFor(const std::string& line, const std::string& text) {
+        const std::string before = screen();
+        std::size_t count = 0;
+        for (auto at = before.find(text); at != std::string::npos; at = before.find(text, at + 1)) ++count;
+        type(line);
+        return waitFor(text, count);
+    }
 
     // Waits (up to 10 s, looking every 50 ms) until the pane shows the text
     // more often than `seen` times; answers the screen then.
@@ -108,8 +117,12 @@ TEST_F(TerminalEndToEnd, AligningTheDesktopWalksTheSetupDialogueAndArrangesTheIc
     ASSERT_FALSE(alignDesktop.empty()) << *menu;
     type(alignDesktop);
 
+    // The stand-in is Finder, so Finder's words stay; the keys are a Linux keyboard's.
+    EXPECT_NE(menu->find("Quit Quorvel   Ctrl+Q"), std::string::npos) << *menu;
+    EXPECT_NE(menu->find("Hot Key: Alt+Super+G"), std::string::npos) << *menu;
     auto alert = waitFor("Choose a button by its number");
     ASSERT_TRUE(alert);
+    EXPECT_NE(alert->find("Allow Quorvel to Drive Finder"), std::string::npos) << *alert;
     const std::string cont = numberOf(*alert, "Continue");
     ASSERT_FALSE(cont.empty()) << *alert;
     type(cont);
@@ -207,6 +220,95 @@ TEST_F(TerminalEndToEnd, ControlCharactersInPathsShowEscapedAndTheRecorderListsB
     EXPECT_LT(cancel, save) << *recorder;
     EXPECT_EQ(recorder->substr(reset, save - reset).find('\n'), std::string::npos) << "one line: " << *recorder;
 }
+
+// What a person reads while Thunar stands behind Finder (forced, with no
+// display, so that aligning fails with a reason of its own), in one language.
+struct RealDesktopWalk {
+    std::string locale;
+    std::string language;
+    std::string menuPrompt;
+    std::string alertPrompt;
+    std::string pressEnter;
+    std::string alignActiveWindow;
+    std::string cont;
+    std::string about;
+    std::string installTitle;
+    std::string failure;
+};
+
+void PrintTo(const RealDesktopWalk& walk, std::ostream* out) { *out << walk.locale; }
+
+bool namesAMac(const std::string& text) {
+    for (const char* word : {"Finder", "\u2318", "\u2325", "\u2303", "\u21E7"}) {
+        if (text.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class TerminalOnARealDesktop : public TerminalEndToEnd, public ::testing::WithParamInterface<RealDesktopWalk> {};
+
+TEST_P(TerminalOnARealDesktop, NothingShownSaysFinderOrUsesAMacsKeysWhileTheLogKeepsItsLines) {
+    const RealDesktopWalk& walk = GetParam();
+    start("", walk.locale, walk.language, "xfce");
+    auto menu = typeAndWaitFor("", walk.menuPrompt);
+    ASSERT_TRUE(menu);
+    EXPECT_NE(menu->find("Alt+Super+G"), std::string::npos) << *menu;  // the status line and the hot-key item
+    EXPECT_NE(menu->find("Quorvel   Ctrl+Q"), std::string::npos) << *menu;
+    // Every submenu too: each is shown, then left.
+    for (const char* marker : {"\U0001F4C2 ", "\u2B50\uFE0F "}) {
+        const std::string number = numberOf(*menu, marker);
+        ASSERT_FALSE(number.empty()) << *menu;
+        ASSERT_TRUE(typeAndWaitFor(number, "(b "));
+        menu = typeAndWaitFor("b", walk.menuPrompt);
+        ASSERT_TRUE(menu);
+    }
+
+    // The first alignment asks for the setup, then fails for want of a display.
+    auto alert = typeAndWaitFor(numberOf(*menu, walk.alignActiveWindow), walk.alertPrompt);
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->find(walk.installTitle), std::string::npos) << *alert;
+    ASSERT_TRUE(typeAndWaitFor(numberOf(*alert, walk.cont), ".local/share/quorvel/Application Scripts"));
+    auto failed = typeAndWaitFor(".", "\U0001F514 Quorvel - ");
+    ASSERT_TRUE(failed);
+    const std::string notification = failed->substr(failed->find("\U0001F514 Quorvel - "));
+    EXPECT_NE(notification.find("\u274C " + walk.failure + "Can't reach the X display"), std::string::npos)
+        << notification;
+    EXPECT_NE(notification.find("Thunar"), std::string::npos) << notification;
+    EXPECT_EQ(notification.find(" line "), std::string::npos) << notification;
+
+    menu = typeAndWaitFor("", walk.menuPrompt);
+    ASSERT_TRUE(menu);
+    auto about = typeAndWaitFor(numberOf(*menu, walk.about), walk.pressEnter);
+    ASSERT_TRUE(about);
+    EXPECT_NE(about->find("Alt+Super+1 "), std::string::npos) << *about;
+    EXPECT_NE(about->find("Thunar"), std::string::npos) << *about;
+    type("");
+
+    const std::string everything = screen();
+    EXPECT_FALSE(namesAMac(everything)) << everything;
+
+    // The log keeps its own lines, the Mac's key symbols and Finder's name with them.
+    const std::string log = readFile(path(".local/state/quorvel/quorvel.log"));
+    for (const std::string line : {"] Finder: Xfce, Thunar's windows and xfdesktop's desktop (--finder xfce)",
+                                   "] HotKeyManager: Global hotkey \u2325\u2318G registered successfully\n",
+                                   "] Aligning active window\n", "] \u274C The script stopped: Error on line ",
+                                   "] \u274C NSUserAppleScriptTask error: Can't reach the X display",
+                                   "] Initial Finder windows: []\n"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TerminalOnARealDesktop,
+    ::testing::Values(
+        RealDesktopWalk{"C.UTF-8", "", "Choose a number (q closes):", "Choose a button by its number",
+                        "Press Enter:", "Align Active Window", "Continue", "About Quorvel",
+                        "Allow Quorvel to Drive Thunar", "The icons could not be aligned: "},
+        RealDesktopWalk{"fr_FR.UTF-8", "fr", "Choisissez un num\u00E9ro (q ferme) :",
+                        "Choisissez un bouton par son num\u00E9ro", "Appuyez sur Entr\u00E9e :",
+                        "Aligner la fen\u00EAtre active", "Continuer", "\u00C0 propos de Quorvel",
+                        "Autoriser Quorvel \u00E0 piloter Thunar", "Les ic\u00F4nes n'ont pas pu \u00EAtre align\u00E9es : "}),
+    [](const auto& info) { return info.param.language.empty() ? std::string("English") : std::string("French"); });
 
 TEST_F(TerminalEndToEnd, TheTerminalsOwnTextsFollowLanguageAsGettextDoes) {
     start("", "en_US.UTF-8", "fr:en");

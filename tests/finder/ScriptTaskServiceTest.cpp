@@ -192,7 +192,12 @@ TEST_F(ScriptHostService, ScriptErrorsComeBackAsTheTasksError) {
         ASSERT_TRUE(task);
         const Completed completed = execute(*task);
         ASSERT_TRUE(completed.error);
-        EXPECT_EQ(completed.error->localizedDescription.rfind(c.message, 0), 0u) << completed.error->localizedDescription;
+        // The full form names the line; the message for the user gives the reason alone.
+        EXPECT_EQ(completed.error->description.rfind(c.message, 0), 0u) << completed.error->description;
+        const std::string& reason = completed.error->localizedDescription;
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(reason.find(" on line "), std::string::npos) << reason;
+        EXPECT_EQ(completed.error->description.substr(completed.error->description.size() - reason.size()), reason);
         EXPECT_FALSE(completed.result);
     }
 }

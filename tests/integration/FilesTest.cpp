@@ -172,6 +172,7 @@ TEST_F(Files, TheLocaliserPicksTheLanguageAndLogsABadLineOnce) {
     makeFile("res/en.lproj/Localizable.strings",
              "\"menu.quit\" = \"Quit Quorvel\";\n\"menu.about\" = \"About\";\n\"broken = \"x\";\n");
     makeFile("res/fr.lproj/Localizable.strings", "\"menu.quit\" = \"Quitter Quorvel\";\n");
+    for (const char* language : {"en", "fr"}) makeFile(std::string("res/") + language + ".lproj/Linux.strings", "");
     test::RecordingLog log;
     const StringsLocalizer french(path("res"), "fr", log);
     EXPECT_EQ(french("menu.quit"), "Quitter Quorvel");

@@ -19,11 +19,16 @@ for library in libqt6core6 libqt6widgets6 libqt6dbus6 libplist3; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q "fonts-noto-color-emoji" <<<"$recommends" || fail "Recommends lacks fonts-noto-color-emoji: $recommends"
+
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 id=com.quorvel.app
 for file in usr/bin/quorvel usr/bin/quorvel-finder \
     usr/share/quorvel/en.lproj/Localizable.strings usr/share/quorvel/fr.lproj/Localizable.strings \
+    usr/share/quorvel/en.lproj/Linux.strings usr/share/quorvel/fr.lproj/Linux.strings \
+    usr/share/quorvel/en.lproj/FileManager.strings usr/share/quorvel/fr.lproj/FileManager.strings \
     usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/symbolic/apps/$id-symbolic.svg; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"

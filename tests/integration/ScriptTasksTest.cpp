@@ -1,0 +1,58 @@
+// The script task service's promise when it cannot start a run: nothing is
+// thrown, and the completion hears of it once, with an error.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "TempHome.h"
+#include "linux/LinuxScriptTaskService.h"
+
+namespace quorvel::integration {
+namespace {
+
+class ScriptTasks : public TempHome {};
+
+TEST_F(ScriptTasks, ARunWithNoThreadToRunOnFailsThroughItsCompletionOnce) {
+    const std::string folder = makeFolder("scripts");
+    std::ofstream(folder + "/quorvel-task.applescript") << "return 1";
+    std::atomic<int> starts = 0;
+    LinuxScriptTaskService::Options options;
+    options.scriptsDirectory = folder;
+    options.startThread = [&](std::function<void()>) -> std::thread {
+        ++starts;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    LinuxScriptTaskService service(options);
+    auto task = service.createTask(folder + "/quorvel-task.applescript");
+    ASSERT_TRUE(task) << task.error().localizedDescription;
+
+    int calls = 0;
+    std::optional<PlatformError> error;
+    std::optional<std::string> result;
+    const auto caller = std::this_thread::get_id();
+    std::thread::id calledOn;
+    (*task)->execute([&](std::optional<std::string> r, std::optional<PlatformError> e) {
+        ++calls;
+        result = std::move(r);
+        error = std::move(e);
+        calledOn = std::this_thread::get_id();
+    });
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calledOn, caller);  // inside execute: there was no other thread
+    EXPECT_EQ(result, std::nullopt);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->localizedDescription.rfind("The script could not be started: ", 0), 0u)
+        << error->localizedDescription;
+    EXPECT_NE(error->localizedDescription.find(
+                  std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what()),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvel::integration

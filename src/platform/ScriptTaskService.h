@@ -19,8 +19,8 @@ public:
 
     virtual ~ScriptTask() = default;
 
-    // Starts the run; called at most once per task. The contract, which the
-    // engine's exactly-once answer rests on:
+    // Starts a run of the task. The contract, which the engine's exactly-once
+    // answer rests on:
     // - execute never throws. A run that cannot start (no thread to run it
     //   on) is a failed run: its error comes through the completion, which
     //   may then be called before execute returns.

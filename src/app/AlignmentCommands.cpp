@@ -15,22 +15,18 @@ void AppDelegate::runBehindScriptsFolderGate(std::function<void(AppDelegate&)> a
     });
 }
 
-void AppDelegate::alignFrontWindowAndReport(std::optional<SortType> sortType) {
+void AppDelegate::alignFrontWindowAndReport() {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    alignmentEngine->alignFrontWindow(
-        [weak](const AlignmentResult& result) {
-            if (auto self = weak.lock()) self->reportFrontWindowResult(result);
-        },
-        sortType);
+    alignmentEngine->alignFrontWindow([weak](const AlignmentResult& result) {
+        if (auto self = weak.lock()) self->reportFrontWindowResult(result);
+    });
 }
 
-void AppDelegate::alignFrontWindowOrDesktopAndReport(std::optional<SortType> sortType) {
+void AppDelegate::alignFrontWindowOrDesktopAndReport() {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    alignmentEngine->alignFrontWindowOrDesktop(
-        [weak](const AlignmentResult& result) {
-            if (auto self = weak.lock()) self->reportFrontWindowOrDesktopResult(result);
-        },
-        sortType);
+    alignmentEngine->alignFrontWindowOrDesktop([weak](const AlignmentResult& result) {
+        if (auto self = weak.lock()) self->reportFrontWindowOrDesktopResult(result);
+    });
 }
 
 void AppDelegate::alignDesktopAndReport() {

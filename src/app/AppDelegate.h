@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AlignmentEngine.h"
 #include "engine/AlignmentResult.h"
 #include "install/SetupFlowController.h"
 #include "menu/MenuActionDelegate.h"
@@ -19,7 +20,6 @@
 
 namespace quorvel {
 
-class AlignmentEngine;
 class HotKeyManager;
 class HotKeyRecorderWindow;
 class MenuBuilder;
@@ -69,7 +69,10 @@ public:
     void restartFolderMonitor() override;
     void startFolderPolling();
     void pollFinderWindows();
-    void alignNewFolders(std::vector<std::string> paths, std::function<void()> finished);
+    // Aligns the paths one after another, then runs `finished`. Every step is
+    // of one monitor: when that monitor was restarted or switched off since,
+    // the chain stops at its next step.
+    void alignNewFolders(std::vector<std::string> paths, std::function<void()> finished, std::uint64_t generation);
     // Reads the window paths (a poll, and again after new folders were
     // aligned); what opened since the last read is aligned in turn.
     void rescanFinderWindows(std::uint64_t generation);
@@ -93,8 +96,9 @@ public:
 
     // Notifications, the About panel and the setup alert.
     void postNotification(const std::string& title, const std::string& body);
-    void reportFrontWindowResult(const AlignmentResult& result);
-    void reportFrontWindowOrDesktopResult(const AlignmentResult& result);
+    // Without a sort type, the window was aligned by the global one.
+    void reportFrontWindowResult(const AlignmentResult& result, std::optional<SortType> used = std::nullopt);
+    void reportFrontWindowOrDesktopResult(const AlignmentResult& result, std::optional<SortType> used = std::nullopt);
     void reportDesktopResult(const AlignmentResult& result);
     void reportAlignAllResult(const AlignmentResult& result);
     void reportFolderResult(const AlignmentResult& result, const std::string& title, SortType sortType);
@@ -113,21 +117,12 @@ public:
     std::shared_ptr<HotKeyRecorderWindow> hotKeyRecorderWindow;
 
 private:
-    // A timer favourite as resolved for one tick; its folder's access stays
-    // open while this lives.
-    struct TimerFavorite {
-        std::int64_t slot;
-        FavoriteFolder folder;
-        std::string name;
-    };
-    std::vector<TimerFavorite> timerFavorites();
-    void alignTimerFavorites(std::vector<TimerFavorite> favorites);
-    void alignTimerTarget(TimerAlignMode mode, std::optional<SortType> frontWindowSort);
+    void alignTimerTarget(TimerAlignMode mode);
+    void alignTimerFrontWindow(AlignmentEngine::FrontWindowTarget target);
 
     // Each whole-view alignment with the reporter that shows its result.
-    // Without a sort type, the front window is aligned by the global one.
-    void alignFrontWindowAndReport(std::optional<SortType> sortType = std::nullopt);
-    void alignFrontWindowOrDesktopAndReport(std::optional<SortType> sortType = std::nullopt);
+    void alignFrontWindowAndReport();
+    void alignFrontWindowOrDesktopAndReport();
     void alignDesktopAndReport();
     void alignEverythingAndReport();
     // Runs the action now when the scripts folder is granted, else after the
@@ -135,19 +130,23 @@ private:
     void runBehindScriptsFolderGate(std::function<void(AppDelegate&)> action);
     // The global sort title, read at the moment it is needed.
     std::string globalSortTitle() const;
+    // The title of the sort an alignment used; the global one when unnamed.
+    std::string usedSortTitle(std::optional<SortType> used) const;
     std::string alignedByText(const std::string& sortTitle) const;
     std::string errorText(const std::string& message) const;
     std::string L(const std::string& key) const;
     // The folder monitor's diff: new paths are logged and aligned, then read again.
     void windowPathsRead(const std::vector<std::string>& paths, std::uint64_t generation);
     void resumeFolderPolling(std::uint64_t generation);
+    bool isCurrentMonitor(std::uint64_t generation) const;
 
     Platform platform_;
     Settings& settings_;
     ScriptInstaller& installer_;
     HotKeyManager& hotKeyManager_;
     // Bumped by every restart of the folder-open monitor: work of an earlier
-    // monitor still runs to its end but does not resume polling.
+    // monitor stops at its next step (no read, no alignment, no write of the
+    // known paths) and does not resume polling.
     std::uint64_t monitorGeneration_ = 0;
 };
 

@@ -1,8 +1,6 @@
 // The repeating auto-align timer.
 #include "app/AppDelegate.h"
 
-#include <algorithm>
-
 #include "engine/AlignmentEngine.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
@@ -23,69 +21,70 @@ void AppDelegate::restartAutoAlignTimer() {
 
 void AppDelegate::autoAlignTimerFired() {
     platform_.log->log("\u23F0 Timer fired - mode: " + std::string(settings_.timerAlignMode().rawValue()));
-    const TimerAlignMode mode = settings_.timerAlignMode();
-    auto favorites = timerFavorites();
-
-    // A favourite with a sort type of its own is brought to the front by its
-    // own alignment; aligning the front window by the global sort at the next
-    // tick would undo it, and the icons would flip on every tick. So when that
-    // can happen, the front window is aligned by its folder's own sort type,
-    // which takes one read of the window paths (front window first) first.
-    const bool aimsAtFrontWindow =
-        mode == TimerAlignMode::activeWindow || mode == TimerAlignMode::activeWindowOrDesktop;
-    const bool favoriteHasOwnSort = std::any_of(favorites.begin(), favorites.end(), [&](const TimerFavorite& f) {
-        const auto own = settings_.sortTypeForFolder(f.folder.path);
-        return own && *own != settings_.sortType();
-    });
-    if (!aimsAtFrontWindow || !favoriteHasOwnSort) {
-        alignTimerTarget(mode, std::nullopt);
-        alignTimerFavorites(std::move(favorites));
-        return;
-    }
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
-    alignmentEngine->finderWindowPaths([weak, mode, favorites = std::move(favorites)](
-                                           const std::vector<std::string>& paths) mutable {
-        auto self = weak.lock();
-        if (!self) return;
-        const auto frontSort = paths.empty() ? std::nullopt : self->settings_.sortTypeForFolder(paths.front());
-        self->alignTimerTarget(mode, frontSort);
-        self->alignTimerFavorites(std::move(favorites));
-    });
+    // The mode's alignment starts first; the favourites follow at once,
+    // without waiting for it.
+    alignTimerTarget(settings_.timerAlignMode());
+    alignTimerFavorites();
 }
 
-void AppDelegate::alignTimerTarget(TimerAlignMode mode, std::optional<SortType> frontWindowSort) {
+void AppDelegate::alignTimerTarget(TimerAlignMode mode) {
+    using Target = AlignmentEngine::FrontWindowTarget;
     switch (mode.value()) {
-        case TimerAlignMode::activeWindow: alignFrontWindowAndReport(frontWindowSort); break;
+        case TimerAlignMode::activeWindow: alignTimerFrontWindow(Target::window); break;
         case TimerAlignMode::desktop: alignDesktopAndReport(); break;
         case TimerAlignMode::everything: alignEverythingAndReport(); break;
-        case TimerAlignMode::activeWindowOrDesktop: alignFrontWindowOrDesktopAndReport(frontWindowSort); break;
+        case TimerAlignMode::activeWindowOrDesktop: alignTimerFrontWindow(Target::windowOrDesktop); break;
     }
 }
 
-std::vector<AppDelegate::TimerFavorite> AppDelegate::timerFavorites() {
-    std::vector<TimerFavorite> favorites;
-    // A std::set iterates in ascending order.
+void AppDelegate::alignTimerFrontWindow(AlignmentEngine::FrontWindowTarget target) {
+    const bool windowOnly = target == AlignmentEngine::FrontWindowTarget::window;
+    if (!settings_.anyFolderSortTypeDiffersFromGlobal()) {
+        if (windowOnly) {
+            alignFrontWindowAndReport();
+        } else {
+            alignFrontWindowOrDesktopAndReport();
+        }
+        return;
+    }
+    // A favourite's window that the last tick brought to the front would be
+    // aligned by the global sort here and by its own sort right after, so its
+    // icons would flip at every tick. While some folder has a sort of its own,
+    // the front window's folder is read first and decides the sort.
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alignmentEngine->alignFrontWindowByItsFolder(
+        target,
+        [weak](const std::optional<std::string>& path) -> SortType {
+            auto self = weak.lock();
+            if (!self) return SortType::name;  // no one is left to tell
+            return path ? self->settings_.effectiveSortType(*path) : self->settings_.sortType();
+        },
+        [weak, windowOnly](const AlignmentResult& result, SortType used) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (windowOnly) {
+                self->reportFrontWindowResult(result, used);
+            } else {
+                self->reportFrontWindowOrDesktopResult(result, used);
+            }
+        });
+}
+
+void AppDelegate::alignTimerFavorites() {
+    // A std::set iterates in ascending order. Each slot is taken in turn:
+    // path, name, log line, then its alignment starts.
     for (const std::int64_t slot : settings_.timerIncludedFavorites()) {
         if (slot < 1 || slot > Settings::favoriteSlotCount) continue;
         const int n = static_cast<int>(slot);
         auto folder = settings_.favoriteFolderPath(n);
         if (!folder) continue;
-        auto name = settings_.favoriteFolderName(n);
+        const auto name = settings_.favoriteFolderName(n);
         if (!name) continue;
-        favorites.push_back({slot, std::move(*folder), std::move(*name)});
-    }
-    return favorites;
-}
-
-void AppDelegate::alignTimerFavorites() { alignTimerFavorites(timerFavorites()); }
-
-void AppDelegate::alignTimerFavorites(std::vector<TimerFavorite> favorites) {
-    for (auto& favorite : favorites) {
-        platform_.log->log("Timer: aligning favorite " + std::to_string(favorite.slot) + ": " + favorite.name);
+        platform_.log->log("Timer: aligning favorite " + std::to_string(slot) + ": " + *name);
         // No notification for a timer favourite; the access ends with the run.
-        const std::string path = favorite.folder.path;
+        const std::string path = folder->path;
         alignmentEngine->openAndAlignFolder(path, settings_.effectiveSortType(path),
-                                            [access = std::move(favorite.folder.access)](const AlignmentResult&) {});
+                                            [access = std::move(folder->access)](const AlignmentResult&) {});
     }
 }
 

@@ -39,7 +39,11 @@ void AppDelegate::restartFolderMonitor() {
     auto log = platform_.log;
     alignmentEngine->finderWindowPaths([weak, log, generation](const std::vector<std::string>& paths) {
         auto self = weak.lock();
-        if (self) self->knownFinderWindowPaths = std::set<std::string>(paths.begin(), paths.end());
+        // A snapshot of a monitor since restarted would overwrite what the
+        // current monitor knows.
+        if (self && self->isCurrentMonitor(generation)) {
+            self->knownFinderWindowPaths = std::set<std::string>(paths.begin(), paths.end());
+        }
         log->log("Initial Finder windows: " + pathListText(paths));
         if (self) self->resumeFolderPolling(generation);
         log->log("Folder open monitor started");
@@ -54,11 +58,12 @@ void AppDelegate::startFolderPolling() {
     });
 }
 
+bool AppDelegate::isCurrentMonitor(std::uint64_t generation) const { return generation == monitorGeneration_; }
+
 void AppDelegate::resumeFolderPolling(std::uint64_t generation) {
-    // Work of a monitor since switched off or restarted finishes, but only
-    // the current monitor polls: a late completion must neither revive a
+    // Only the current monitor polls: a late completion must neither revive a
     // monitor that is off nor start a second read beside the current one.
-    if (generation == monitorGeneration_) startFolderPolling();
+    if (isCurrentMonitor(generation)) startFolderPolling();
 }
 
 void AppDelegate::pollFinderWindows() {
@@ -72,6 +77,9 @@ void AppDelegate::pollFinderWindows() {
 }
 
 void AppDelegate::windowPathsRead(const std::vector<std::string>& paths, std::uint64_t generation) {
+    // The monitor was switched off or restarted while this read ran: its
+    // chain ends here, before it changes what the current monitor knows.
+    if (!isCurrentMonitor(generation)) return;
     const std::set<std::string> current(paths.begin(), paths.end());
     std::vector<std::string> opened;
     for (const auto& path : current) {
@@ -87,13 +95,20 @@ void AppDelegate::windowPathsRead(const std::vector<std::string>& paths, std::ui
     platform_.mainQueue->asyncAfter(kAlignDelay, [weak, generation, opened] {
         auto self = weak.lock();
         if (!self) return;
-        self->alignNewFolders(opened, [weak, generation] {
-            if (auto self = weak.lock()) self->rescanFinderWindows(generation);
-        });
+        self->alignNewFolders(
+            opened,
+            [weak, generation] {
+                if (auto self = weak.lock()) self->rescanFinderWindows(generation);
+            },
+            generation);
     });
 }
 
-void AppDelegate::alignNewFolders(std::vector<std::string> paths, std::function<void()> finished) {
+void AppDelegate::alignNewFolders(std::vector<std::string> paths, std::function<void()> finished,
+                                  std::uint64_t generation) {
+    // Each step of an earlier monitor's chain stops here: a folder opened
+    // while the monitor is off is not aligned.
+    if (!isCurrentMonitor(generation)) return;
     if (paths.empty()) {
         finished();
         return;
@@ -104,12 +119,13 @@ void AppDelegate::alignNewFolders(std::vector<std::string> paths, std::function<
     // One folder at a time: the next starts only when this one has completed.
     alignmentEngine->alignOpenedFolder(
         path, settings_.effectiveSortType(path),
-        [weak, rest = std::move(paths), finished = std::move(finished)](bool) mutable {
-            if (auto self = weak.lock()) self->alignNewFolders(std::move(rest), std::move(finished));
+        [weak, rest = std::move(paths), finished = std::move(finished), generation](bool) mutable {
+            if (auto self = weak.lock()) self->alignNewFolders(std::move(rest), std::move(finished), generation);
         });
 }
 
 void AppDelegate::rescanFinderWindows(std::uint64_t generation) {
+    if (!isCurrentMonitor(generation)) return;
     // Folders opened while the last ones were being aligned are new to this
     // read and are aligned in turn: a folder is never skipped for its timing.
     const std::weak_ptr<AppDelegate> weak = weak_from_this();

@@ -23,6 +23,10 @@ using Kind = AlignmentResult::Kind;
 
 std::string AppDelegate::globalSortTitle() const { return settings_.sortType().title(*platform_.localizer); }
 
+std::string AppDelegate::usedSortTitle(std::optional<SortType> used) const {
+    return used ? used->title(*platform_.localizer) : globalSortTitle();
+}
+
 std::string AppDelegate::alignedByText(const std::string& sortTitle) const {
     return formatString(L("notify.aligned_by"), {sortTitle});
 }
@@ -37,10 +41,10 @@ void AppDelegate::postNotification(const std::string& title, const std::string& 
     platform_.notifications->add(NotificationRequest{platform_.system->uuidString(), "Quorvel - " + title, body});
 }
 
-void AppDelegate::reportFrontWindowResult(const AlignmentResult& result) {
+void AppDelegate::reportFrontWindowResult(const AlignmentResult& result, std::optional<SortType> used) {
     const std::string title = L("notify.active_window");
     if (result.is(Kind::success) || result.is(Kind::desktopAligned)) {
-        postNotification(title, kSuccess + alignedByText(globalSortTitle()));
+        postNotification(title, kSuccess + alignedByText(usedSortTitle(used)));
     } else if (result.is(Kind::noWindow)) {
         postNotification(title, kWarning + L("notify.no_window"));
     } else if (result.is(Kind::error)) {
@@ -48,11 +52,11 @@ void AppDelegate::reportFrontWindowResult(const AlignmentResult& result) {
     }
 }
 
-void AppDelegate::reportFrontWindowOrDesktopResult(const AlignmentResult& result) {
+void AppDelegate::reportFrontWindowOrDesktopResult(const AlignmentResult& result, std::optional<SortType> used) {
     if (result.is(Kind::success)) {
-        postNotification(L("notify.active_window"), kSuccess + alignedByText(globalSortTitle()));
+        postNotification(L("notify.active_window"), kSuccess + alignedByText(usedSortTitle(used)));
     } else if (result.is(Kind::desktopAligned)) {
-        postNotification(L("notify.desktop"), kSuccess + alignedByText(globalSortTitle()));
+        postNotification(L("notify.desktop"), kSuccess + alignedByText(usedSortTitle(used)));
     } else if (result.is(Kind::error)) {
         postNotification(L("notify.active_window"), kFailure + errorText(result.message()));
     }
@@ -73,6 +77,8 @@ void AppDelegate::reportFolderResult(const AlignmentResult& result, const std::s
         postNotification(title, kSuccess + alignedByText(sortType.title(*platform_.localizer)));
     } else if (result.is(Kind::folderNotFound)) {
         postNotification(title, kFailure + L("notify.folder_not_found"));
+    } else if (result.is(Kind::unusableFolderName)) {
+        postNotification(title, kFailure + formatString(L("notify.folder_name_not_utf8"), {result.message()}));
     } else {
         postNotification(title, kFailure + L("notify.alignment_error"));
     }

@@ -1,6 +1,6 @@
 #include "engine/AlignmentEngine.h"
 
-#include <exception>
+#include <mutex>
 #include <utility>
 
 #include "engine/FinderScripts.h"
@@ -36,6 +36,21 @@ std::string appendingPathComponent(const std::string& folder, const std::string&
     return folder + "/" + name;
 }
 
+// A completion that the first to take it gets, from any thread; later takers
+// get nothing.
+class CompletionCell {
+public:
+    explicit CompletionCell(AlignmentEngine::ScriptCompletion completion) : completion_(std::move(completion)) {}
+    AlignmentEngine::ScriptCompletion take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(completion_, nullptr);
+    }
+
+private:
+    std::mutex mutex_;
+    AlignmentEngine::ScriptCompletion completion_;
+};
+
 std::string flagText(bool flag) { return flag ? "true" : "false"; }
 
 std::string resultLine(const std::string& prefix, bool success, const std::string& output) {
@@ -67,10 +82,14 @@ std::vector<std::string> splitWindowPaths(const std::string& output) {
 }
 
 // A folder whose path is not UTF-8 text cannot be named inside a Finder
-// script: says which folder and why, for the log and for the user.
-std::optional<std::string> unscriptablePathMessage(const std::string& path, const Localizer& localizer) {
+// script: the path as it can be shown, foreign bytes written as "\xE9".
+std::optional<std::string> unscriptablePath(const std::string& path) {
     if (isValidUtf8(path)) return std::nullopt;
-    return formatString(localizer.localizedString("notify.folder_name_not_utf8"), {escapingInvalidUtf8(path)});
+    return escapingInvalidUtf8(path);
+}
+
+std::string unscriptablePathLine(const std::string& shownPath) {
+    return "❌ Folder path is not UTF-8, no Finder script can name it: " + shownPath;
 }
 
 }  // namespace
@@ -79,6 +98,10 @@ AlignmentEngine::AlignmentEngine(Platform platform, std::shared_ptr<ScriptInstal
     : platform_(std::move(platform)), installer_(std::move(installer)) {}
 
 void AlignmentEngine::runScript(const std::string& script, ScriptCompletion completion) {
+    runScriptIn({}, script, std::move(completion));
+}
+
+void AlignmentEngine::runScriptIn(ScriptsFolder lookup, const std::string& script, ScriptCompletion completion) {
     const auto mainQueue = platform_.mainQueue;
     const auto log = platform_.log;
     // Failures found here still answer on a later turn of the main queue.
@@ -86,7 +109,7 @@ void AlignmentEngine::runScript(const std::string& script, ScriptCompletion comp
         mainQueue->async([completion, success, output = std::move(output)] { completion(success, output); });
     };
 
-    const auto folder = installer_->scriptsFolderURL();
+    const std::optional<std::string> folder = lookup.lookedUp ? lookup.path : installer_->scriptsFolderURL();
     if (!folder) {
         std::string message = platform_.localizer->localizedString("install.not_installed");
         log->log("❌ Scripts folder not installed");
@@ -111,14 +134,18 @@ void AlignmentEngine::runScript(const std::string& script, ScriptCompletion comp
         return;
     }
 
-    // The handler may come on any thread and may be destroyed there, so it
-    // hands the completion itself to the main queue: whatever the completion
-    // holds (a folder's access, the controller) is let go on the main thread.
-    // `mutable` lets the handler give its copy away instead of keeping it.
-    auto handler = [mainQueue, log, completion](std::optional<std::string> result,
-                                                std::optional<PlatformError> error) mutable {
-        mainQueue->async([log, completion = std::exchange(completion, nullptr), result = std::move(result),
-                          error = std::move(error)] {
+    // The handler is called once, on any thread, and the service may keep
+    // copies of it and let them go there. So the completion rides in one
+    // cell that all copies share, and the call hands it to the main queue:
+    // whatever it holds (a folder's access, the controller) is let go on the
+    // main thread, and the copies carry nothing. Once the main queue has been
+    // shut down at exit its blocks are dropped where they are posted; no
+    // main-thread code runs any more then, and what a completion holds may go
+    // on any thread (the bookmark service locks; the rest are weak references).
+    auto cell = std::make_shared<CompletionCell>(std::move(completion));
+    auto handler = [mainQueue, log, cell](std::optional<std::string> result, std::optional<PlatformError> error) {
+        mainQueue->async([log, completion = cell->take(), result = std::move(result), error = std::move(error)] {
+            if (!completion) return;  // a second call breaks the service's contract: ignored
             if (error) {
                 log->log("❌ NSUserAppleScriptTask error: " + error->localizedDescription);
                 completion(false, error->localizedDescription);
@@ -128,35 +155,69 @@ void AlignmentEngine::runScript(const std::string& script, ScriptCompletion comp
             completion(true, result.value_or("OK"));
         });
     };
-    try {
-        (*task)->execute(std::move(handler));
-    } catch (const std::exception& failure) {
-        // The service could not start the run (no thread to run it on): the
-        // handler was never called, so the caller hears of it here.
-        const std::string message = failure.what();
-        log->log("❌ NSUserAppleScriptTask error: " + message);
-        answerLater(false, message);
-    }
+    // Never throws: a run that cannot start answers through the handler.
+    (*task)->execute(std::move(handler));
 }
 
-void AlignmentEngine::alignFrontWindow(ResultCompletion completion, std::optional<SortType> sortType) {
-    runScript(FinderScripts::frontWindowScript(termFor(sortType)),
-              [completion = std::move(completion)](bool success, const std::string& output) {
-                  if (output == "NO_WINDOW") return completion(AlignmentResult::noWindow());
-                  completion(success ? AlignmentResult::success() : AlignmentResult::error(output));
-              });
+void AlignmentEngine::alignFrontWindow(ResultCompletion completion) {
+    alignFrontWindowIn({}, std::move(completion), std::nullopt);
 }
 
-void AlignmentEngine::alignFrontWindowOrDesktop(ResultCompletion completion, std::optional<SortType> sortType) {
+void AlignmentEngine::alignFrontWindowIn(ScriptsFolder folder, ResultCompletion completion,
+                                         std::optional<SortType> sortType) {
+    runScriptIn(std::move(folder), FinderScripts::frontWindowScript(termFor(sortType)),
+                [completion = std::move(completion)](bool success, const std::string& output) {
+                    if (output == "NO_WINDOW") return completion(AlignmentResult::noWindow());
+                    completion(success ? AlignmentResult::success() : AlignmentResult::error(output));
+                });
+}
+
+void AlignmentEngine::alignFrontWindowOrDesktop(ResultCompletion completion) {
+    alignFrontWindowOrDesktopIn({}, std::move(completion), std::nullopt);
+}
+
+void AlignmentEngine::alignFrontWindowOrDesktopIn(ScriptsFolder folder, ResultCompletion completion,
+                                                  std::optional<SortType> sortType) {
     const std::string term = termFor(sortType);
     platform_.log->log("🔄 Executing activeWindowOrDesktop alignment with arrangement: " + term);
-    runScript(FinderScripts::frontWindowOrDesktopScript(term),
-              [log = platform_.log, completion = std::move(completion)](bool success, const std::string& output) {
-                  log->log(resultLine("🔄 activeWindowOrDesktop result: ", success, output));
-                  // A failure stays a failure whatever its text says.
-                  if (!success) return completion(AlignmentResult::error(output));
-                  completion(output == "DESKTOP" ? AlignmentResult::desktopAligned() : AlignmentResult::success());
-              });
+    runScriptIn(std::move(folder), FinderScripts::frontWindowOrDesktopScript(term),
+                [log = platform_.log, completion = std::move(completion)](bool success, const std::string& output) {
+                    log->log(resultLine("🔄 activeWindowOrDesktop result: ", success, output));
+                    // A failure stays a failure whatever its text says.
+                    if (!success) return completion(AlignmentResult::error(output));
+                    completion(output == "DESKTOP" ? AlignmentResult::desktopAligned() : AlignmentResult::success());
+                });
+}
+
+void AlignmentEngine::alignFrontWindowByItsFolder(FrontWindowTarget target, SortChooser sortFor,
+                                                  SortedResultCompletion completion) {
+    ScriptsFolder folder{true, installer_->scriptsFolderURL()};
+    if (!folder.path) {
+        // Nothing can be read: the alignment reports the missing folder once,
+        // as it does on its own.
+        alignFrontWindowTargetIn(std::move(folder), target, sortFor(std::nullopt), std::move(completion));
+        return;
+    }
+    // The engine keeps no state, so a copy of it takes the second step.
+    runScriptIn(std::move(folder), FinderScripts::frontWindowPathScript(),
+                [engine = *this, target, sortFor = std::move(sortFor), completion = std::move(completion)](
+                    bool success, const std::string& output) mutable {
+                    std::optional<std::string> path;
+                    if (success && !output.empty() && output != "OK") path = output;
+                    engine.alignFrontWindowTargetIn({}, target, sortFor(path), std::move(completion));
+                });
+}
+
+void AlignmentEngine::alignFrontWindowTargetIn(ScriptsFolder folder, FrontWindowTarget target, SortType sortType,
+                                               SortedResultCompletion completion) {
+    auto report = [completion = std::move(completion), sortType](const AlignmentResult& result) {
+        completion(result, sortType);
+    };
+    if (target == FrontWindowTarget::window) {
+        alignFrontWindowIn(std::move(folder), std::move(report), sortType);
+    } else {
+        alignFrontWindowOrDesktopIn(std::move(folder), std::move(report), sortType);
+    }
 }
 
 void AlignmentEngine::alignDesktop(ResultCompletion completion) {
@@ -188,10 +249,10 @@ void AlignmentEngine::openAndAlignFolder(const std::string& path, std::optional<
         });
         return;
     }
-    if (auto message = unscriptablePathMessage(path, *platform_.localizer)) {
-        platform_.log->log("❌ " + *message);
-        platform_.mainQueue->async([completion = std::move(completion), message = std::move(*message)] {
-            completion(AlignmentResult::error(message));
+    if (auto shown = unscriptablePath(path)) {
+        platform_.log->log(unscriptablePathLine(*shown));
+        platform_.mainQueue->async([completion = std::move(completion), shown = std::move(*shown)] {
+            completion(AlignmentResult::unusableFolderName(shown));
         });
         return;
     }
@@ -206,8 +267,8 @@ void AlignmentEngine::openAndAlignFolder(const std::string& path, std::optional<
 }
 
 void AlignmentEngine::alignOpenedFolder(const std::string& path, SortType sortType, SuccessCompletion completion) {
-    if (const auto message = unscriptablePathMessage(path, *platform_.localizer)) {
-        platform_.log->log("❌ " + *message);
+    if (const auto shown = unscriptablePath(path)) {
+        platform_.log->log(unscriptablePathLine(*shown));
         platform_.mainQueue->async([completion = std::move(completion)] { completion(false); });
         return;
     }

@@ -27,6 +27,11 @@ public:
     using ResultCompletion = std::function<void(const AlignmentResult& result)>;
     using SuccessCompletion = std::function<void(bool success)>;
     using PathsCompletion = std::function<void(const std::vector<std::string>& paths)>;
+    // The result and the sort type the window was aligned by.
+    using SortedResultCompletion = std::function<void(const AlignmentResult& result, SortType sortType)>;
+    // The sort type for the folder a window shows; nothing when it shows none.
+    using SortChooser = std::function<SortType(const std::optional<std::string>& folderPath)>;
+    enum class FrontWindowTarget { window, windowOrDesktop };
 
     static constexpr const char* scriptFileName = "quorvel-task.applescript";
 
@@ -35,10 +40,16 @@ public:
     // Writes the script into the scripts folder and runs it as a task.
     void runScript(const std::string& script, ScriptCompletion completion);
 
-    // Without a sort type, the stored global one is used.
-    void alignFrontWindow(ResultCompletion completion, std::optional<SortType> sortType = std::nullopt);
+    void alignFrontWindow(ResultCompletion completion);
     // `desktopAligned` when Finder had no window and the desktop was aligned.
-    void alignFrontWindowOrDesktop(ResultCompletion completion, std::optional<SortType> sortType = std::nullopt);
+    void alignFrontWindowOrDesktop(ResultCompletion completion);
+    // The front window (or, for windowOrDesktop, the desktop when there is no
+    // window) aligned by the sort type chosen for the folder that "front
+    // Finder window" shows: that folder is read first, then aligned. Without
+    // the scripts folder nothing is read, and the alignment fails as it
+    // would on its own.
+    void alignFrontWindowByItsFolder(FrontWindowTarget target, SortChooser sortFor,
+                                     SortedResultCompletion completion);
     void alignDesktop(ResultCompletion completion);
     void alignEverything(ResultCompletion completion);
     // Opens the folder in Finder and aligns its window. Without a sort type,
@@ -56,6 +67,18 @@ public:
     std::string documentsPath() const;
 
 private:
+    // The scripts folder of one run: looked up already (then its access was
+    // started, or it is none), or to be looked up when the run starts.
+    struct ScriptsFolder {
+        bool lookedUp = false;
+        std::optional<std::string> path;
+    };
+    void runScriptIn(ScriptsFolder folder, const std::string& script, ScriptCompletion completion);
+    void alignFrontWindowIn(ScriptsFolder folder, ResultCompletion completion, std::optional<SortType> sortType);
+    void alignFrontWindowOrDesktopIn(ScriptsFolder folder, ResultCompletion completion,
+                                     std::optional<SortType> sortType);
+    void alignFrontWindowTargetIn(ScriptsFolder folder, FrontWindowTarget target, SortType sortType,
+                                  SortedResultCompletion completion);
     std::string userDirectoryPath(StandardDirectory directory, const std::string& fallbackSuffix) const;
     std::string currentTerm() const;
     std::string termFor(std::optional<SortType> sortType) const;

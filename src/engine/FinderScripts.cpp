@@ -241,4 +241,18 @@ const std::string& windowPathsScript() {
     return script;
 }
 
+const std::string& frontWindowPathScript() {
+    static const std::string script = join({
+        {0, "tell application \"Finder\""},
+        {4, "set p to \"\""},
+        {4, "try"},
+        {8, "set w to front Finder window"},
+        {8, "set p to POSIX path of (target of w as alias)"},
+        {4, "end try"},
+        {4, "return p"},
+        {0, "end tell"},
+    });
+    return script;
+}
+
 }  // namespace quorvel::FinderScripts

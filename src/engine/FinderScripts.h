@@ -40,6 +40,9 @@ std::string openFolderScript(std::string_view path, std::string_view term);
 std::string openedFolderScript(std::string_view trimmedPath, std::string_view term);
 // The POSIX paths of all readable windows, joined by "|||" in window order.
 const std::string& windowPathsScript();
+// The POSIX path of the folder that "front Finder window" shows, the window
+// the front-window scripts align; "" when there is none or it shows no folder.
+const std::string& frontWindowPathScript();
 
 }  // namespace FinderScripts
 }  // namespace quorvel

@@ -35,9 +35,10 @@ std::optional<std::string> ScriptInstaller::scriptsFolderURL() {
     // A grant of any other folder is no grant: scripts may only run from the
     // application's own folder, so writing them elsewhere would fail forever.
     // It is dropped like a stale one, and the next command asks again.
-    if (const auto expected = platform_.files->applicationScriptsDirectory();
-        expected && FinderScripts::droppingTrailingSlash(*expected) !=
-                        FinderScripts::droppingTrailingSlash(resolved->path)) {
+    // Only looked up: the folder is made when it is granted, not on every run.
+    const auto expected = platform_.files->urlsForDirectory(StandardDirectory::applicationScripts);
+    if (!expected.empty() && FinderScripts::droppingTrailingSlash(expected.front()) !=
+                                 FinderScripts::droppingTrailingSlash(resolved->path)) {
         platform_.log->log("⚠️ Scripts folder bookmark names another folder (" + resolved->path +
                            "), will need re-install");
         platform_.defaults->removeObjectForKey(bookmarkKey);

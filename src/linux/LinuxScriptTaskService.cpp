@@ -30,6 +30,12 @@ namespace quorvel {
 // safely: it is then let go, and the others are joined.
 class LinuxScriptTaskService::Workers {
 public:
+    using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+    explicit Workers(ThreadStarter startThread) : startThread_(std::move(startThread)) {
+        if (!startThread_) startThread_ = [](std::function<void()> body) { return std::thread(std::move(body)); };
+    }
+
     ~Workers() {
         std::vector<std::thread> threads;
         {
@@ -47,8 +53,8 @@ public:
         }
     }
 
-    // Throws std::system_error when a thread is needed and cannot be made;
-    // the run is then not taken.
+    // Throws (std::system_error) when a thread is needed and cannot be made;
+    // the run is then not taken, and the job is let go here.
     void start(std::function<void()> job) {
         std::unique_lock lock(state_->mutex);
         joinFinished(lock);
@@ -59,7 +65,7 @@ public:
             return;
         }
         try {
-            state_->threads.emplace_back([state = state_] { work(*state); });
+            state_->threads.push_back(startThread_([state = state_] { work(*state); }));
         } catch (...) {
             state_->jobs.pop_back();
             throw;
@@ -116,6 +122,7 @@ private:
         lock.lock();
     }
 
+    ThreadStarter startThread_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
@@ -198,8 +205,20 @@ public:
     Task(std::string source, std::shared_ptr<const Options> options, std::shared_ptr<Workers> workers)
         : source_(std::move(source)), options_(std::move(options)), workers_(std::move(workers)) {}
 
-    void execute(Completion completion) override {
-        workers_->start([source = source_, options = options_, completion = std::move(completion)] {
+    void execute(Completion completion) noexcept override {
+        // The job gets a copy: when no thread can be had the job is let go
+        // inside start, and this one reports the failure, once.
+        try {
+            workers_->start(job(completion));
+        } catch (const std::exception& failure) {
+            completion(std::nullopt,
+                       PlatformError::withMessage(std::string("The script could not be started: ") + failure.what()));
+        }
+    }
+
+private:
+    std::function<void()> job(Completion completion) const {
+        return [source = source_, options = options_, completion = std::move(completion)] {
             std::optional<std::string> result;
             std::optional<PlatformError> error;
             if (options->openHost) {
@@ -231,10 +250,9 @@ public:
                 }
             }
             if (completion) completion(std::move(result), std::move(error));
-        });
+        };
     }
 
-private:
     std::string source_;
     std::shared_ptr<const Options> options_;
     std::shared_ptr<Workers> workers_;
@@ -248,7 +266,8 @@ LinuxScriptTaskService::Options LinuxScriptTaskService::defaultOptions() {
 }
 
 LinuxScriptTaskService::LinuxScriptTaskService(Options options)
-    : options_(std::make_shared<const Options>(std::move(options))), workers_(std::make_shared<Workers>()) {}
+    : options_(std::make_shared<const Options>(std::move(options))),
+      workers_(std::make_shared<Workers>(options_->startThread)) {}
 
 LinuxScriptTaskService::~LinuxScriptTaskService() = default;
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "finder/FinderSession.h"
 #include "finder/FinderStateFile.h"
@@ -14,7 +16,9 @@ namespace quorvel {
 // files inside the Application Scripts folder may run, as with the real
 // service; a task reads its file when it is created and runs that text.
 // Each execution runs on a worker thread of its own and calls the completion
-// there, once, after Finder has been saved and let go.
+// there, once, after Finder has been saved and let go. A run for which no
+// thread can be had fails through its completion, inside execute: nothing
+// is thrown.
 class LinuxScriptTaskService final : public ScriptTaskService {
 public:
     struct Options {
@@ -23,6 +27,9 @@ public:
         finder::Sleeper sleeper = finder::realSleeper();
         finder::Report report;  // where a set-aside state file is reported; stderr when empty
         finder::ScriptHostFactory openHost;  // a real desktop's Finder; the stand-in when empty
+        // Makes a worker thread; a std::thread when empty. It throws, as
+        // std::thread does, when the system has no thread to give.
+        std::function<std::thread(std::function<void()>)> startThread;
     };
 
     // The places of this user's XDG directories, read now.

@@ -59,6 +59,7 @@ int sendCommand(int argc, char** argv, const ControlRequest& request) {
         case ControlDelivery::notRunning: return fail("Quorvel is not running");
         case ControlDelivery::noBus: return fail("Quorvel is not running (no session bus: " + detail + ")");
         case ControlDelivery::refused: return fail("Quorvel did not take the command: " + detail);
+        case ControlDelivery::heldByAnother: return fail("Quorvel is not running; " + detail);
     }
     return 1;
 }
@@ -71,13 +72,23 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
     // One Quorvel per session: the bus name says whether one runs already.
     ControlBusService control;
     std::string busDetail;
-    const ControlBusService::Claim claim = control.claim(busDetail);
-    if (claim == ControlBusService::Claim::takenByAnother) {
+    ControlBusService::Claim claim = control.claim(busDetail);
+    // Taken: Quorvel runs already only if the holder answers as Quorvel.
+    for (int attempt = 0; claim == ControlBusService::Claim::takenByAnother; ++attempt) {
         qInstallMessageHandler(dropMessage);
-        std::fputs("quorvel: Quorvel is already running; opening its menu\n", stderr);
-        std::string detail;
-        sendControlRequest({ControlCommand::showMenu, 0}, detail);
-        return 0;
+        std::string owner;
+        const ControlOwner found = findControlOwner(owner);
+        if (found == ControlOwner::quorvel) {
+            std::fputs("quorvel: Quorvel is already running; opening its menu\n", stderr);
+            std::string detail;
+            sendControlRequest({ControlCommand::showMenu, 0}, detail);
+            return 0;
+        }
+        if (found == ControlOwner::anotherProgram) return fail("cannot start: " + owner);
+        // The holder went away meanwhile: the name may be ours now.
+        if (attempt > 0) return fail(std::string("cannot start: the bus name ") + kControlBusName + " stays taken");
+        qInstallMessageHandler(nullptr);
+        claim = control.claim(busDetail);
     }
 
     auto log = std::make_shared<FileLog>(FileLog::defaultPath(), line.verbose);

@@ -73,20 +73,8 @@ void Settings::storeFavoriteFolder(int slot, const std::string& folderPath, cons
 }
 
 void Settings::clearFavoriteSlot(int slot) {
-    // The timer membership and the folder's own sort type go with the slot,
-    // or the next folder stored in it would silently inherit them.
-    std::set<std::string> paths;
-    if (const auto stored = defaults_.stringForKey(favoritePathKey(slot))) paths.insert(*stored);
-    if (const auto data = defaults_.dataForKey(favoriteBookmarkKey(slot))) {
-        // Resolving alone starts no access.
-        const auto resolved = platform_.bookmarks->resolveBookmark(*data, kBookmarkResolutionWithSecurityScope);
-        if (resolved) paths.insert(resolved->path);
-    }
-    for (const auto& path : paths) {
-        if (sortTypeForFolder(path)) setSortTypeForFolder(std::nullopt, path);
-    }
-    if (timerIncludedFavorites().count(slot)) setTimerFavorite(slot, false);
-
+    // Only the slot's own keys: its timer membership and its folder's sort
+    // type are kept, as they are when a slot is pointed at another folder.
     defaults_.removeObjectForKey(favoriteBookmarkKey(slot));
     defaults_.removeObjectForKey(favoritePathKey(slot));
     defaults_.removeObjectForKey(favoriteNameKey(slot));
@@ -171,6 +159,17 @@ void Settings::setSortTypeForFolder(std::optional<SortType> sortType, const std:
 
 SortType Settings::effectiveSortType(const std::string& path) const {
     return sortTypeForFolder(path).value_or(sortType());
+}
+
+bool Settings::anyFolderSortTypeDiffersFromGlobal() const {
+    const auto dictionary = usableFolderSortTypes(defaults_);
+    if (!dictionary) return false;
+    const SortType global = sortType();
+    for (const auto& [path, value] : *dictionary) {
+        const auto own = SortType::fromRawValue(value.as<std::string>());
+        if (own && *own != global) return true;
+    }
+    return false;
 }
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include <cmath>
+
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
 #include "platform/LoginItemService.h"
@@ -22,7 +24,6 @@ constexpr const char* kCustomHotKeyModifiers = "customHotKeyModifiers";
 
 constexpr double kDefaultInterval = 60.0;
 constexpr double kShortestInterval = 1.0;
-constexpr double kLongestInterval = 24.0 * 60.0 * 60.0;
 
 }  // namespace
 
@@ -60,11 +61,11 @@ void Settings::setTimerAlignMode(TimerAlignMode mode) {
 double Settings::autoAlignInterval() const {
     const double value = defaults_.boolForKey(kUseCustomInterval) ? defaults_.doubleForKey(kCustomInterval)
                                                                    : defaults_.doubleForKey(kAutoAlignInterval);
-    // Outside these bounds a stored interval is unusable and reads as the
-    // default: far below a second the timer would fire on every turn of the
-    // event loop, and far above a day no timer waits that long (nor can the
-    // menu show it), so the title and the ticks could not agree.
-    return value >= kShortestInterval && value <= kLongestInterval ? value : kDefaultInterval;
+    // Below a second the timer would fire on every turn of the event loop, and
+    // an infinite or not-a-number count of seconds is no interval at all: both
+    // read as the default. Long intervals are kept; the main queue caps its
+    // waits itself.
+    return std::isfinite(value) && value >= kShortestInterval ? value : kDefaultInterval;
 }
 
 void Settings::setAutoAlignInterval(double seconds) {

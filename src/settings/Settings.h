@@ -69,6 +69,9 @@ public:
     void setSortTypeForFolder(std::optional<SortType> sortType, const std::string& path);
     // The folder's own sort type, else the global one.
     SortType effectiveSortType(const std::string& path) const;
+    // Whether some folder has a usable sort type of its own other than the
+    // global one, so that the folder a window shows can change its sort.
+    bool anyFolderSortTypeDiffersFromGlobal() const;
 
     static std::string favoriteBookmarkKey(int slot);
     static std::string favoritePathKey(int slot);

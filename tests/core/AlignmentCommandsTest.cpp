@@ -78,6 +78,19 @@ TEST_F(AlignmentCommandsTest, AMissingFolderIsReportedWithoutRunningAScript) {
     EXPECT_EQ(notifications(), Lines{"Quorvel - Documents | \u274C The folder could not be found."});
 }
 
+// The user learns why: the notification names the folder and its unusable
+// name; the log has the same fixed line in every language.
+TEST_F(AlignmentCommandsTest, AFavoriteWhoseNameIsNotUtf8SaysSoWithoutRunningAScript) {
+    addFavorite(1, "/work/caf\xE9", "Caf\u00E9");
+    app->alignFavorite(1);
+    fake.mainQueue->drain();
+    EXPECT_EQ(runs(), 0u);
+    EXPECT_EQ(notifications(), Lines{"Quorvel - Caf\u00E9 | \u274C The folder /work/caf\\xE9 cannot be aligned: its "
+                                     "name is not UTF-8 text, which a Finder script cannot carry."});
+    EXPECT_EQ(log(), (Lines{"Aligning favorite 1: Caf\u00E9",
+                            "\u274C Folder path is not UTF-8, no Finder script can name it: /work/caf\\xE9"}));
+}
+
 TEST_F(AlignmentCommandsTest, FavoritesAlignWithTheirNameAndEndTheirAccessAfterwards) {
     addFavorite(2, "/work/Projects", "Projects");
     settings.setSortTypeForFolder(SortType::modificationDate, "/work/Projects");

@@ -171,16 +171,11 @@ TEST_F(AlignmentEngineTest, OpeningAFolderThatIsNotThereTouchesNothing) {
     EXPECT_EQ(fake.scriptTasks->runCount(), 1u);
 }
 
-// A script is UTF-8 text and cannot name such a folder: the user learns
-// which folder and why, instead of a script failing with no name attached.
+// A script is UTF-8 text and cannot name such a folder: the log gets one
+// fixed line naming it, and the result carries the path as it can be shown.
 TEST_F(AlignmentEngineTest, AFolderWhoseNameIsNotUtf8IsReportedWithoutRunningAScript) {
     const std::string latin1 = "/Users/a/caf\xE9";
     fake.files->addDirectory(latin1);
-    const auto messageFor = [&](const std::string& shown) {
-        return formatString(fake.localizer->localizedString("notify.folder_name_not_utf8"), {shown});
-    };
-    const std::string message = messageFor("/Users/a/caf\\xE9");
-    ASSERT_NE(message.find("/Users/a/caf\\xE9"), std::string::npos);
 
     engine.openAndAlignFolder(latin1, SortType::name, recordResult());
     std::vector<bool> flags;
@@ -188,10 +183,13 @@ TEST_F(AlignmentEngineTest, AFolderWhoseNameIsNotUtf8IsReportedWithoutRunningASc
     EXPECT_TRUE(results.empty());
     fake.mainQueue->drain();
 
-    EXPECT_EQ(results, std::vector<Result>{Result::error(message)});
+    EXPECT_EQ(results, std::vector<Result>{Result::unusableFolderName("/Users/a/caf\\xE9")});
     EXPECT_EQ(flags, std::vector<bool>{false});
-    EXPECT_EQ(fake.log->lines(), (Lines{"\u274C " + message, "\u274C " + messageFor("/Users/a/caf\\xE9/")}));
+    EXPECT_EQ(fake.log->lines(),
+              (Lines{"\u274C Folder path is not UTF-8, no Finder script can name it: /Users/a/caf\\xE9",
+                     "\u274C Folder path is not UTF-8, no Finder script can name it: /Users/a/caf\\xE9/"}));
     EXPECT_EQ(fake.scriptTasks->runCount(), 0u);
+    EXPECT_EQ(fake.bookmarks->accessesStarted(), 0);
 }
 
 TEST(AlignmentEngine, AligningAnOpenedFolderTrimsItsPathAndReportsOnlyWhetherTheRunWorked) {

@@ -66,6 +66,7 @@ struct AppWorld {
     static std::string describeScript(const std::string& script) {
         using namespace FinderScripts;
         if (script == windowPathsScript()) return "windowPaths";
+        if (script == frontWindowPathScript()) return "frontWindowPath";
         for (const SortType s : SortType::allCases()) {
             const std::string term = arrangementTerm(s);
             const std::string raw(s.rawValue());

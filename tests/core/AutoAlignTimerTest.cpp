@@ -20,8 +20,10 @@ TEST_F(AutoAlignTimerTest, TicksEveryIntervalTheFirstOneFullIntervalAfterTheRest
         std::optional<DefaultsValue> stored;
         double period;
     } cases[] = {{DefaultsValue(300.0), 300.0}, {DefaultsValue(0.0), 60.0}, {std::nullopt, 60.0},
-                 // Out of bounds: the default period, as the menu shows it.
-                 {DefaultsValue(1e-9), 60.0}, {DefaultsValue(1e300), 60.0}};
+                 // Below a second: the default period, as the menu shows it.
+                 {DefaultsValue(1e-9), 60.0},
+                 // A long interval is kept: two days.
+                 {DefaultsValue(172800.0), 172800.0}};
     for (const auto& c : cases) {
         AppWorld world;
         world.grant();
@@ -78,47 +80,116 @@ TEST_F(AutoAlignTimerTest, ATickAlignsTheModeThenTheIncludedFavoritesInAscending
     EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
 }
 
-// A timer favourite with its own sort type comes to the front when it is
-// aligned. The next tick must not align that window by the global sort and
-// then by its own again: the icons would flip on every tick.
-TEST_F(AutoAlignTimerTest, TheFrontWindowKeepsItsFoldersOwnSortWhenAFavoriteHasOne) {
+// Each tick starts the mode's alignment, then takes the slots in turn: path
+// (with its bookmark's own lines), name, log line, alignment.
+TEST_F(AutoAlignTimerTest, TheModeStartsFirstThenEachSlotInTurn) {
+    addFavorite(1, "/fav/one", "One");
+    addFavorite(3, "/fav/three", "Three");
+    settings.setSortTypeForFolder(SortType::size, "/fav/three");
+    fake.bookmarks->unresolvable.insert("/fav/one");
+    fake.bookmarks->stale.insert("/fav/three");
+    settings.setTimerFavorite(3, true);
+    settings.setTimerFavorite(1, true);
+    settings.setTimerAlignMode(TimerAlignMode::desktop);
+    launch();
+    fake.log->clear();
+    fake.mainQueue->advance(60);
+    EXPECT_EQ(log(), (Lines{
+                         "\u23F0 Timer fired - mode: desktop",
+                         "\U0001F5A5 Executing desktop alignment with arrangement: name",
+                         "\u274C Erreur r\u00E9solution bookmark pour favori 1: Error Domain=FakeBookmarks Code=4 "
+                         "\"The folder could not be found.\" path=/fav/one",
+                         "Timer: aligning favorite 1: One",
+                         "\U0001F4C2 Opening and aligning folder: /fav/one with arrangement: name",
+                         "\u26A0\uFE0F Bookmark p\u00E9rim\u00E9 pour favori 3, recr\u00E9ation...",
+                         "Timer: aligning favorite 3: Three",
+                         "\U0001F4C2 Opening and aligning folder: /fav/three with arrangement: size",
+                     }));
+    EXPECT_EQ(allRuns(), (Lines{"desktop name", "openFolder /fav/one name", "openFolder /fav/three size"}));
+}
+
+// A favourite with a sort type of its own stays in front after its timer
+// alignment. While some folder has its own sort type, the front window's
+// folder is read first ("front Finder window", the window the script
+// aligns) and decides the sort, so the favourite's icons do not flip at
+// every tick; the notification names the sort that was used, and the
+// favourites start in the same tick without waiting for the read.
+TEST_F(AutoAlignTimerTest, TheFrontWindowIsAlignedByTheSortOfTheFolderItShows) {
     addFavorite(2, "/fav/two", "Two");
     settings.setSortTypeForFolder(SortType::size, "/fav/two");
     settings.setTimerFavorite(2, true);
     settings.setTimerAlignMode(TimerAlignMode::activeWindow);
     launch();
 
-    // Favourite in front: the front window is aligned by its folder's sort.
     fake.mainQueue->advance(60);
-    EXPECT_EQ(allRuns(), Lines{"windowPaths"});  // the favourite waits for the front window's turn
-    answer(0, "/fav/two/|||/other/");
-    EXPECT_EQ(allRuns(), (Lines{"windowPaths", "frontWindow size", "openFolder /fav/two size"}));
-    answer(1, "OK");
-    EXPECT_EQ(notifications(), Lines{"Quorvel - Active Window | \u2705 Aligned by Name"});
+    EXPECT_EQ(allRuns(), (Lines{"frontWindowPath", "openFolder /fav/two size"}));
+    answer(0, "/fav/two/");
+    EXPECT_EQ(run(2), "frontWindow size");
+    answer(2, "OK");
+    EXPECT_EQ(notifications(), Lines{"Quorvel - Active Window | \u2705 Aligned by Size"});
 
-    // Another folder in front, or none: the global sort, as for any tick.
-    fake.mainQueue->advance(60);
-    answer(3, "/other/|||/fav/two/");
-    fake.mainQueue->advance(60);
-    answer(6, "");
-    EXPECT_EQ(run(4), "frontWindow name");
-    EXPECT_EQ(run(7), "frontWindow name");
+    // Another folder in front, none, or a read that fails: the global sort.
+    const struct {
+        const char* story;
+        std::optional<std::string> answer;
+    } others[] = {{"another folder", "/other/"}, {"no window", ""}, {"the read failed", std::nullopt}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.story);
+        const std::size_t read = runs();
+        fake.mainQueue->advance(60);
+        EXPECT_EQ(run(read), "frontWindowPath");
+        if (other.answer) {
+            answer(read, *other.answer);
+        } else {
+            fail(read, "Finder is busy");
+        }
+        EXPECT_EQ(run(read + 2), "frontWindow name");
+        answer(read + 2, "OK");
+        EXPECT_EQ(notifications().back(), "Quorvel - Active Window | \u2705 Aligned by Name");
+    }
 
-    // A read that fails is no reason to skip the tick.
+    // The window-or-desktop mode: the desktop, with no window, by the global sort.
+    settings.setTimerAlignMode(TimerAlignMode::activeWindowOrDesktop);
+    std::size_t read = runs();
     fake.mainQueue->advance(60);
-    fail(9, "Finder is busy");
-    EXPECT_EQ(run(10), "frontWindow name");
-    EXPECT_EQ(run(11), "openFolder /fav/two size");
+    answer(read, "/fav/two/");
+    EXPECT_EQ(run(read + 2), "frontWindowOrDesktop size");
+    answer(read + 2, "WINDOW");
+    EXPECT_EQ(notifications().back(), "Quorvel - Active Window | \u2705 Aligned by Size");
+    read = runs();
+    fake.mainQueue->advance(60);
+    answer(read, "");
+    answer(read + 2, "DESKTOP");
+    EXPECT_EQ(notifications().back(), "Quorvel - Desktop | \u2705 Aligned by Name");
 
-    // Without a favourite of its own sort (or for the desktop), no read is made.
-    settings.setSortTypeForFolder(SortType::name, "/fav/two");  // the global sort: nothing to undo
+    // No folder sorted otherwise than the global sort: nothing is read.
+    settings.setSortType(SortType::size);
+    read = runs();
     fake.mainQueue->advance(60);
-    EXPECT_EQ(run(12), "frontWindow name");
+    EXPECT_EQ(run(read), "frontWindowOrDesktop size");
+}
+
+// Without the scripts folder nothing is read: one failure line per
+// alignment, as for any tick.
+TEST_F(AutoAlignTimerTest, WithoutTheScriptsFolderAFolderSortAddsNoFailureLine) {
+    addFavorite(2, "/fav/two", "Two");
     settings.setSortTypeForFolder(SortType::size, "/fav/two");
-    settings.setTimerAlignMode(TimerAlignMode::desktop);
+    settings.setTimerFavorite(2, true);
+    settings.setTimerAlignMode(TimerAlignMode::activeWindow);
+    launch();
+    fake.defaults->removeObjectForKey(ScriptInstaller::bookmarkKey);
+    fake.log->clear();
     fake.mainQueue->advance(60);
-    EXPECT_EQ(run(14), "desktop name");
-    EXPECT_EQ(runs(), 16u);
+    fake.mainQueue->drain();
+    EXPECT_EQ(log(), (Lines{"\u23F0 Timer fired - mode: active_window", "\u274C Scripts folder not installed",
+                            "Timer: aligning favorite 2: Two",
+                            "\U0001F4C2 Opening and aligning folder: /fav/two with arrangement: size",
+                            "\u274C Scripts folder not installed",
+                            "\U0001F4C2 Folder alignment result: success=false, result=Quorvel's scripts folder is "
+                            "not set up yet. Choose any alignment command to set it up."}));
+    EXPECT_EQ(runs(), 0u);
+    EXPECT_EQ(notifications(), Lines{"Quorvel - Active Window | \u274C Error: Quorvel's scripts folder is not set "
+                                     "up yet. Choose any alignment command to set it up."});
 }
 
 TEST_F(AutoAlignTimerTest, ChangingTheModeTakesEffectAtTheNextTickWithoutARestart) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MemoryDefaultsStore.h"
 #include "settings/Settings.h"
 #include "support/FakePlatform.h"
 
@@ -14,45 +19,50 @@ protected:
     std::optional<DefaultsValue> stored(const std::string& key) { return fake.defaults->objectForKey(key); }
 };
 
+// Every key written or removed, in order; a removal is written "-key".
+class RecordingDefaults : public MemoryDefaultsStore {
+public:
+    void setObject(const std::optional<DefaultsValue>& value, const std::string& key) override {
+        writes.push_back(value ? key : "-" + key);
+        MemoryDefaultsStore::setObject(value, key);
+    }
+    std::vector<std::string> writes;
+};
+
 TEST_F(FavoriteFoldersTest, StoringAndClearingASlotTouchesExactlyItsThreeKeys) {
+    auto defaults = std::make_shared<RecordingDefaults>();
+    fake.defaults = defaults;
+    Settings settings{fake.platform()};
+
     settings.setFavoriteFolder(1, "/home/me/Work", "Work");
-    settings.setFavoriteFolder(5, "/home/me/Music", std::nullopt);
+    EXPECT_EQ(defaults->writes,
+              (std::vector<std::string>{"favoriteFolder1Bookmark", "favoriteFolder1", "favoriteFolder1Name"}));
     EXPECT_EQ(stored("favoriteFolder1Bookmark"), DefaultsValue(test::FakeBookmarks::bookmarkFor("/home/me/Work")));
     EXPECT_EQ(stored("favoriteFolder1"), DefaultsValue("/home/me/Work"));
     EXPECT_EQ(stored("favoriteFolder1Name"), DefaultsValue("Work"));
-    EXPECT_EQ(stored("favoriteFolder5Name"), std::nullopt);
     EXPECT_EQ(fake.bookmarks->lastCreationOptions(), 2048u);
-
-    settings.setFavoriteFolder(1, std::nullopt, std::nullopt);
-    for (const char* key : {"favoriteFolder1Bookmark", "favoriteFolder1", "favoriteFolder1Name"}) {
-        EXPECT_EQ(stored(key), std::nullopt) << key;
-    }
-    EXPECT_EQ(stored("timerIncludedFavorites"), std::nullopt);  // nothing to take away, nothing written
-    EXPECT_EQ(stored("folderSortTypes"), std::nullopt);
+    // Slot 5 forms its keys with the digit 5 in the same place; no name removes the name key.
+    fake.defaults->setObject(DefaultsValue("Old name"), "favoriteFolder5Name");
+    settings.setFavoriteFolder(5, "/home/me/Music", std::nullopt);
     EXPECT_EQ(stored("favoriteFolder5"), DefaultsValue("/home/me/Music"));
-}
+    EXPECT_EQ(stored("favoriteFolder5Name"), std::nullopt);
 
-// What belonged to a removed favourite goes with it: a folder stored later
-// in the same slot does not join the timer with the old folder's sort type.
-TEST_F(FavoriteFoldersTest, ClearingASlotTakesItsTimerMembershipAndItsFoldersSortTypeAlong) {
-    settings.setFavoriteFolder(2, "/home/me/Work", "Work");
-    settings.setFavoriteFolder(3, "/home/me/Play", "Play");
-    // The bookmark now resolves elsewhere than the stored path: both are the slot's folder.
-    fake.defaults->setObject(DefaultsValue(test::FakeBookmarks::bookmarkFor("/home/me/Moved")),
-                             "favoriteFolder2Bookmark");
-    for (const std::int64_t slot : {2, 3}) settings.setTimerFavorite(slot, true);
+    // Slot 3 in the timer, with a sort type for its folder that slot 1 shares.
+    settings.setFavoriteFolder(3, "/home/me/Work", "Work again");
+    settings.setTimerFavorite(3, true);
     settings.setSortTypeForFolder(SortType::size, "/home/me/Work");
-    settings.setSortTypeForFolder(SortType::type, "/home/me/Moved/");
-    settings.setSortTypeForFolder(SortType::creationDate, "/home/me/Play");
+    auto expected = fake.defaults->snapshot();
+    defaults->writes.clear();
 
-    settings.setFavoriteFolder(2, std::nullopt, std::nullopt);
+    settings.setFavoriteFolder(3, std::nullopt, std::nullopt);
+    EXPECT_EQ(defaults->writes,
+              (std::vector<std::string>{"-favoriteFolder3Bookmark", "-favoriteFolder3", "-favoriteFolder3Name"}));
+    for (const char* key : {"favoriteFolder3Bookmark", "favoriteFolder3", "favoriteFolder3Name"}) expected.erase(key);
+    EXPECT_EQ(fake.defaults->snapshot(), expected);
+    // Membership and the folder's sort type stay, for slot 1 and for a folder stored in slot 3 later.
     EXPECT_EQ(settings.timerIncludedFavorites(), (std::set<std::int64_t>{3}));
-    EXPECT_EQ(stored("folderSortTypes"),
-              DefaultsValue(DefaultsValue::Dictionary{{"/home/me/Play", DefaultsValue("creation_date")}}));
+    EXPECT_EQ(settings.sortTypeForFolder("/home/me/Work"), SortType::size);
     EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
-
-    settings.setFavoriteFolder(2, "/home/me/Work", "Work");
-    EXPECT_EQ(settings.effectiveSortType("/home/me/Work"), SortType::name);
 }
 
 TEST_F(FavoriteFoldersTest, AResolvedFolderHoldsItsAccessUntilTheLastCopyGoes) {
@@ -124,7 +134,10 @@ TEST_F(FavoriteFoldersTest, StaleBookmarkIsRenewedOnlyWhenTheSlotHasAName) {
     const auto renewedOrNot = settings.favoriteFolderPath(1);
     ASSERT_TRUE(renewedOrNot);
     EXPECT_NE(renewedOrNot->access, nullptr);
-    EXPECT_EQ(fake.log->lines().size(), 2u);
+    EXPECT_EQ(fake.log->lines(),
+              (std::vector<std::string>{warning, "\u274C Erreur cr\u00E9ation bookmark pour favori 1: Error "
+                                                 "Domain=FakeBookmarks Code=1 \"The bookmark could not be created.\" "
+                                                 "path=/moved/named"}));
     EXPECT_EQ(stored("favoriteFolder1Bookmark"), staleBookmark);
     fake.bookmarks->failCreation.clear();
 

@@ -134,22 +134,70 @@ TEST_F(FolderMonitorTest, ClosedWindowsDropOutAndAFailedReadFindsNothing) {
 // Work under way when the monitor is switched off or restarted goes on to
 // its end (a folder already seen opening is still aligned); only resuming
 // the polling is left to the monitor that is current.
-TEST_F(FolderMonitorTest, SwitchingTheMonitorOffLetsPendingWorkFinishWithoutPollingAgain) {
+// A chain of a monitor switched off stops at its next step, wherever it is:
+// nothing is read, aligned or written any more, and polling stays off.
+TEST_F(FolderMonitorTest, SwitchingTheMonitorOffStopsPendingWorkAtItsNextStep) {
+    const struct {
+        const char* stage;
+        std::size_t answered;  // the chain's runs answered before the switch
+        bool delayPassed;      // the 1-second wait before aligning is over
+    } stages[] = {{"reading", 0, false}, {"waiting", 1, false}, {"aligning", 2, true}, {"rescanning", 3, true}};
+    // The read, the alignments of /home/b and /home/c, and the rescan that
+    // would find /home/d/ new.
+    const std::vector<std::string> answers = {"/home/a/|||/home/b/|||/home/c/", "OK", "OK",
+                                              "/home/a/|||/home/b/|||/home/c/|||/home/d/"};
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.stage);
+        AppWorld world;
+        world.grant();
+        world.fake.workspace->frontmost = "com.apple.finder";
+        world.launch();
+        world.answer(0, "/home/a/");
+        world.fake.mainQueue->advance(3.0);
+        for (std::size_t i = 0; i < stage.answered; ++i) {
+            world.answer(1 + i, answers[i]);
+            if (i == 0 && stage.delayPassed) world.fake.mainQueue->advance(1.0);
+        }
+        const auto known = world.app->knownFinderWindowPaths;
+        const std::size_t pending = world.runs() - 1;
+
+        world.app->toggleAutoAlignOnFolderOpen();
+        world.fake.log->clear();
+        if (pending >= 1 + stage.answered) world.answer(pending, answers[stage.answered]);
+        world.fake.mainQueue->advance(30);
+        EXPECT_EQ(world.runs(), pending + 1);  // no alignment and no read after the switch
+        EXPECT_EQ(world.app->knownFinderWindowPaths, known);
+        for (const auto& line : world.log()) {  // a run already started may still log its result
+            EXPECT_NE(line.rfind("\U0001F195", 0), 0u) << line;
+            EXPECT_NE(line.rfind("\U0001F527", 0), 0u) << line;
+        }
+        EXPECT_EQ(world.app->folderMonitorTimer, nullptr);
+        EXPECT_TRUE(world.fake.mainQueue->liveTimers().empty());
+    }
+}
+
+// Restarted while a read was pending: the old read neither overwrites what
+// the new snapshot found nor reads beside the new monitor's polls.
+TEST_F(FolderMonitorTest, AnEarlierMonitorsReadNeitherOverwritesNorOverlapsTheNewOne) {
+    const std::size_t oldRead = poll();
+    app->restartFolderMonitor();
+    const std::size_t snapshot = runs() - 1;
+    answer(snapshot, "/home/a/|||/home/b/");
+    EXPECT_EQ(app->knownFinderWindowPaths, (Paths{"/home/a/", "/home/b/"}));
+
+    fake.log->clear();
+    answer(oldRead, "/home/a/");  // finishes last and knows nothing of /home/b/
+    EXPECT_EQ(app->knownFinderWindowPaths, (Paths{"/home/a/", "/home/b/"}));
+    EXPECT_EQ(runs(), snapshot + 1);
+
+    // The new monitor's poll finds nothing new: /home/b/ is not "opened" again.
     const std::size_t read = poll();
-    app->toggleAutoAlignOnFolderOpen();
-    EXPECT_EQ(log().back(), "Auto-align on folder open set to false");
-    EXPECT_EQ(app->folderMonitorTimer, nullptr);
+    EXPECT_EQ(read, snapshot + 1);
     answer(read, "/home/a/|||/home/b/");
-    EXPECT_EQ(log().back(), "\U0001F195 New folder opened: /home/b/");
     fake.mainQueue->advance(1.0);
-    EXPECT_EQ(run(read + 1), "openedFolder /home/b name");
-    answer(read + 1, "OK");
-    EXPECT_EQ(run(read + 2), "windowPaths");
-    answer(read + 2, "/home/a/|||/home/b/");
-    fake.mainQueue->advance(30);
-    EXPECT_EQ(runs(), read + 3);
-    EXPECT_EQ(app->folderMonitorTimer, nullptr);
-    EXPECT_TRUE(fake.mainQueue->liveTimers().empty());
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(runs(), read + 1);
+    EXPECT_EQ(fake.mainQueue->liveTimers().size(), 1u);
 }
 
 TEST_F(FolderMonitorTest, ALateSnapshotOfAnEarlierMonitorLogsButDoesNotResumePolling) {
@@ -158,8 +206,10 @@ TEST_F(FolderMonitorTest, ALateSnapshotOfAnEarlierMonitorLogsButDoesNotResumePol
     const std::size_t first = runs() - 1;
     app->toggleAutoAlignOnFolderOpen();  // off before it answered
     fake.log->clear();
+    app->knownFinderWindowPaths = {"/kept/"};
     answer(first, "/home/a/");
     EXPECT_EQ(log(), (Lines{"Initial Finder windows: [\"/home/a/\"]", "Folder open monitor started"}));
+    EXPECT_EQ(app->knownFinderWindowPaths, Paths{"/kept/"});  // written only by the current monitor
     EXPECT_EQ(app->folderMonitorTimer, nullptr);
     fake.mainQueue->advance(30);
     EXPECT_EQ(runs(), first + 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -179,18 +180,26 @@ TEST_P(LocalizationTable, TheLinuxTablesOverlayTheDefaultKeysWithTheirPlaceholde
 
 INSTANTIATE_TEST_SUITE_P(Languages, LocalizationTable, ::testing::Values("en", "fr"));
 
-// "toutes les 1 min" is no French: the interval must fit the sentence
-// whether it is one minute or several.
+// The timer title holds "1 min" as well as "5 min", so the word before the
+// interval must not agree in number with it: "toutes les %@" (the table's
+// first wording) reads "toutes les 1 min", and "chaque %@" reads "chaque 5 min".
 TEST(FrenchTable, TheTimerTitleReadsForOneIntervalAsForMany) {
     const StringsTable table = test::loadStringsTable("fr");
-    const auto text = [&](const std::string& key) { return table.entries.at(key); };
+    const std::string format = table.entries.at("menu.timer_on");
+    const auto placeholder = format.find("%@");
+    ASSERT_NE(placeholder, std::string::npos);
+    std::string before = format.substr(0, placeholder);
+    while (!before.empty() && before.back() == ' ') before.pop_back();
+    const auto start = before.find_last_of(" (");
+    std::string word = before.substr(start == std::string::npos ? 0 : start + 1);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* numbered : {"les", "tous", "toutes", "chaque", "le", "la", "l'", "un", "une", "des", "de"}) {
+        EXPECT_NE(word, numbered) << format;
+    }
     for (const std::int64_t minutes : {1, 5}) {
-        const std::string interval = formatString(text("interval.minutes"), {minutes});
-        const std::string title = formatString(text("menu.timer_on"), {interval});
-        SCOPED_TRACE(title);
-        EXPECT_EQ(title.find("toutes les 1 "), std::string::npos);
-        EXPECT_EQ(title.find("chaque 5 "), std::string::npos);
-        EXPECT_NE(title.find(interval), std::string::npos);
+        const std::string interval = formatString(table.entries.at("interval.minutes"), {minutes});
+        const std::string title = formatString(format, {interval});
+        EXPECT_EQ(title, format.substr(0, placeholder) + interval + format.substr(placeholder + 2));
     }
 }
 

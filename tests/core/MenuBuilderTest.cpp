@@ -148,9 +148,10 @@ TEST_F(MenuBuilderTest, TimerToggleAndIntervalMarksFollowTheEffectiveInterval) {
         {"zero", 0.0, false, std::nullopt, "1 min", "1 min"},
         {"negative", -5.0, false, std::nullopt, "1 min", "1 min"},
         {"90 truncates to a minute", 90.0, false, std::nullopt, "1 min", std::nullopt},
-        // Out of bounds reads as the default, the same as the timer's period.
+        // Below a second reads as the default, the same as the timer's period.
         {"a nanosecond", 1e-9, false, std::nullopt, "1 min", "1 min"},
-        {"custom beyond a day", 300.0, true, 1e300, "1 min", "1 min"},
+        // A long interval is shown as it runs.
+        {"custom of two days", 300.0, true, 172800.0, "2880 min", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.story);

@@ -43,6 +43,9 @@ TEST_F(ScriptInstallerTest, AStoredGrantGivesTheFolderWithAccessStartedAnewOnEve
     EXPECT_EQ(fake.bookmarks->openAccesses(kFolder), 2);
     EXPECT_TRUE(fake.log->lines().empty());
     EXPECT_TRUE(grantStored());
+    // Every run and every poll asks: the folder is only looked up, never made.
+    EXPECT_EQ(fake.files->scriptsDirectoryRequests, 0);
+    EXPECT_FALSE(fake.files->fileExists(kFolder));
 
     // Nothing is cached: a changed grant counts at the next call (the
     // folder's path with a trailing "/" is the same folder).

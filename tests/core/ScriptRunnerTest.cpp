@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -79,8 +79,6 @@ TEST_F(RunScriptTest, EveryEarlyFailureAnswersOnceOnALaterTurnWithTheFolderRelea
     const PlatformError noTask{"The script could not be loaded.", "Error Domain=ScriptTasks Code=2 (full form)"};
     const PlatformError refused{"Finder refused the script.", "Error Domain=ScriptTasks Code=-1743 (full form)"};
     const std::string notInstalledLine = "\u274C Scripts folder not installed";
-    const std::string noThread =
-        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what();
     struct Case {
         const char* name;
         std::function<void(EngineWorld&)> arrange;
@@ -102,8 +100,6 @@ TEST_F(RunScriptTest, EveryEarlyFailureAnswersOnceOnALaterTurnWithTheFolderRelea
         {"task fails at once", [&](auto& f) { f.fake.scriptTasks->executionFailure = refused; },
          refused.localizedDescription, {"\u274C NSUserAppleScriptTask error: " + refused.localizedDescription},
          true},
-        {"no thread to run the task", [](auto& f) { f.fake.scriptTasks->executionThrows = true; }, noThread,
-         {"\u274C NSUserAppleScriptTask error: " + noThread}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,17 +154,27 @@ TEST_F(RunScriptTest, AnAnswerFromAnotherThreadArrivesOnlyThroughTheMainQueue) {
     EXPECT_EQ(onMainThread, std::vector<bool>{true});
 }
 
-// The service calls the handler on a worker and drops it when that thread
-// ends, after the main queue has run the answer: everything the completion
-// holds (here a stand-in for a folder's access) must still go on the main thread.
+// What a completion holds (a folder's access, the controller) must go where
+// it was made. Counts where it is let go, and how often.
+struct Held {
+    Held(std::thread::id* on, std::atomic<int>* count) : releasedOn(on), releases(count) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    std::thread::id* releasedOn;
+    std::atomic<int>* releases;
+    ~Held() {
+        *releasedOn = std::this_thread::get_id();
+        ++*releases;
+    }
+};
+
+// The service calls the handler on a worker and lets it go, and a copy it
+// kept, when that thread ends, after the main queue has run the answer:
+// everything the completion holds must still go on the main thread.
 TEST_F(RunScriptTest, WhatTheCompletionHoldsIsReleasedOnTheMainThread) {
-    struct Held {
-        std::thread::id* releasedOn = nullptr;
-        ~Held() { *releasedOn = std::this_thread::get_id(); }
-    };
     std::thread::id releasedOn;
-    auto held = std::make_shared<Held>();
-    held->releasedOn = &releasedOn;
+    std::atomic<int> releases = 0;
+    auto held = std::make_shared<Held>(&releasedOn, &releases);
     engine.runScript("return \"OK\"", [held, record = recordAnswer()](bool success, const std::string& output) {
         record(success, output);
     });
@@ -177,6 +183,33 @@ TEST_F(RunScriptTest, WhatTheCompletionHoldsIsReleasedOnTheMainThread) {
     fake.scriptTasks->finishOnWorkerReleasingAfter(0, std::string("OK"), [&] { fake.mainQueue->drain(); });
     EXPECT_EQ(answers, (std::vector<ScriptAnswer>{{true, "OK"}}));
     EXPECT_EQ(releasedOn, mainThread);
+    EXPECT_EQ(releases, 1);
+}
+
+// At exit the main queue is shut down with answers still pending or to come:
+// no completion runs any more, and each is let go exactly once, an answer
+// already queued on the main thread, a later one where the queue drops it.
+TEST_F(RunScriptTest, AMainQueueShutDownRunsNoCompletionAndLetsEachGoOnce) {
+    std::thread::id queuedReleasedOn, lateReleasedOn;
+    std::atomic<int> queuedReleases = 0, lateReleases = 0;
+    auto queued = std::make_shared<Held>(&queuedReleasedOn, &queuedReleases);
+    auto late = std::make_shared<Held>(&lateReleasedOn, &lateReleases);
+    engine.runScript("return 1", [queued, record = recordAnswer()](bool ok, const std::string& out) { record(ok, out); });
+    engine.runScript("return 2", [late, record = recordAnswer()](bool ok, const std::string& out) { record(ok, out); });
+    queued.reset();
+    late.reset();
+
+    fake.scriptTasks->finishFromOtherThread(0, std::string("1"));
+    EXPECT_EQ(fake.mainQueue->pendingBlocks(), 1u);
+    fake.mainQueue->shutdown();
+    EXPECT_EQ(queuedReleases, 1);
+    EXPECT_EQ(queuedReleasedOn, mainThread);
+
+    fake.scriptTasks->finishFromOtherThread(1, std::string("2"));
+    fake.mainQueue->advance(60);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(lateReleases, 1);
+    EXPECT_EQ(fake.bookmarks->openAccesses(), 0);
 }
 
 }  // namespace

@@ -135,15 +135,16 @@ TEST_F(SettingsTest, UnusableStoredIntervalsReadAsSixtySeconds) {
         {"negative", false, DefaultsValue(-5.0), 60.0},
         {"nan", false, DefaultsValue(std::nan("")), 60.0},
         {"infinity", false, DefaultsValue(inf), 60.0},
-        // Below a second the timer would fire on every turn of the event loop,
-        // and beyond a day it could neither wait that long nor be shown.
+        // Below a second the timer would fire on every turn of the event loop.
         {"a nanosecond", false, DefaultsValue(1e-9), 60.0},
         {"just under a second", false, DefaultsValue(0.999), 60.0},
         {"one second", false, DefaultsValue(1.0), 1.0},
+        // Long intervals are kept as stored, however long.
         {"one day", false, DefaultsValue(86400.0), 86400.0},
-        {"just over a day", false, DefaultsValue(86400.5), 60.0},
-        {"huge", false, DefaultsValue(1e300), 60.0},
-        {"custom huge", true, DefaultsValue(1e300), 60.0},
+        {"just over a day", false, DefaultsValue(86400.5), 86400.5},
+        {"huge", false, DefaultsValue(1e300), 1e300},
+        {"custom huge", true, DefaultsValue(1e300), 1e300},
+        {"custom infinity", true, DefaultsValue(inf), 60.0},
         {"integer", false, DefaultsValue(std::int64_t{120}), 120.0},
         {"text", false, DefaultsValue("soon"), 60.0},
         {"custom absent", true, std::nullopt, 60.0},

@@ -1,7 +1,8 @@
 // quorvel's commands on a private session bus: a running Quorvel (the
 // terminal front end, fed from a pipe that stays open) takes each command the
 // way its menu item runs, a second start finds it, signals end it as Quit
-// does, and with nobody there each command says so in one line.
+// does, with nobody there each command says so in one line, and another
+// program holding the name is named and fails both.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include "Processes.h"
@@ -171,6 +173,58 @@ TEST_F(ControlEndToEnd, WithNobodyToAskEachCommandSaysSoInOneLine) {
     EXPECT_EQ(noBus.status, 1);
     EXPECT_EQ(noBus.out.rfind("quorvel: Quorvel is not running (no session bus", 0), 0u) << noBus.out;
     EXPECT_EQ(std::count(noBus.out.begin(), noBus.out.end(), '\n'), 1) << noBus.out;
+}
+
+// Another program holding the name answers every call it gets, as if it
+// took it. Quorvel tells it apart by asking for its control interface: the
+// command is not sent, a second start does not stand down, and both name the
+// holder by its bus name and process id and fail.
+TEST_F(ControlEndToEnd, AnotherProgramHoldingTheNameIsNamedAndGetsNoCommand) {
+    const char* python = "/usr/bin/python3";
+    if (std::system("/usr/bin/python3 -c 'import dbus, dbus.lowlevel, dbus.mainloop.glib' 2>/dev/null") != 0) {
+        GTEST_SKIP() << "python3-dbus is not installed";
+    }
+    const std::string script = makeFile("holder.py", R"(import sys
+import dbus, dbus.lowlevel
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+if bus.request_name("com.quorvel.app", dbus.bus.NAME_FLAG_DO_NOT_QUEUE) != 1:
+    sys.exit(3)
+def answer(connection, message):
+    if isinstance(message, dbus.lowlevel.MethodCallMessage) and message.get_destination() != "org.freedesktop.DBus":
+        print("called " + str(message.get_member()), flush=True)
+        connection.send_message(dbus.lowlevel.MethodReturnMessage(message))
+        return dbus.lowlevel.HANDLER_RESULT_HANDLED
+    return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
+bus.add_message_filter(answer)
+print("holding", flush=True)
+GLib.MainLoop().run()
+)");
+    const std::string holderOutput = path("holder.out");
+    program_ = spawn({python, script}, holderOutput);
+    ASSERT_NE(program_, 0);
+    ASSERT_TRUE(waitFor(holderOutput, "holding\n")) << readFile(holderOutput);
+    const std::string process = "process " + std::to_string(program_) + "\\)\n";
+    const std::regex holder(" another program holds com\\.quorvel\\.app \\(bus name :[0-9]+\\.[0-9]+, " + process);
+
+    const Ran align = quorvel({"align", "window"});
+    EXPECT_EQ(align.status, 1);
+    EXPECT_EQ(align.out.rfind("quorvel: Quorvel is not running;", 0), 0u) << align.out;
+    EXPECT_TRUE(std::regex_search(align.out, holder)) << align.out;
+
+    const Ran second = quorvel({"--terminal"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.out.rfind("quorvel: cannot start:", 0), 0u) << second.out;
+    EXPECT_TRUE(std::regex_search(second.out, holder)) << second.out;
+    EXPECT_EQ(std::count(second.out.begin(), second.out.end(), '\n'), 1) << second.out;
+
+    // Only the question whether it is Quorvel reached the holder.
+    const std::string calls = readFile(holderOutput);
+    EXPECT_EQ(calls.find("AlignWindow"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("ShowMenu"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("called Introspect"), std::string::npos) << calls;
 }
 
 TEST_F(ControlEndToEnd, TheDesktopFrontEndWithoutADisplayEndsWithOneLine) {

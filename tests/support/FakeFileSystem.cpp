@@ -13,10 +13,14 @@ std::string FakeFileSystem::homeDirectory() const { return home; }
 
 std::vector<std::string> FakeFileSystem::urlsForDirectory(StandardDirectory directory) const {
     const auto found = standardDirectories.find(directory);
-    return found == standardDirectories.end() ? std::vector<std::string>{} : found->second;
+    if (found != standardDirectories.end()) return found->second;
+    // The scripts folder is where it would be made, whether or not it exists.
+    if (directory == StandardDirectory::applicationScripts && scriptsDirectory) return {*scriptsDirectory};
+    return {};
 }
 
 Expected<std::string> FakeFileSystem::applicationScriptsDirectory() {
+    ++scriptsDirectoryRequests;
     if (scriptsDirectory) addDirectory(*scriptsDirectory);  // created when missing
     return scriptsDirectory;
 }

@@ -34,6 +34,7 @@ public:
     std::map<StandardDirectory, std::vector<std::string>> standardDirectories;
     Expected<std::string> scriptsDirectory = std::string("/Users/tester/Library/Application Scripts/com.quorvel.app");
     std::optional<PlatformError> writeFailure;  // every write fails with it while set
+    int scriptsDirectoryRequests = 0;            // calls that create the scripts folder when missing
 
 private:
     mutable std::mutex mutex_;

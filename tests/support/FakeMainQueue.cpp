@@ -19,8 +19,25 @@ private:
 };
 
 void FakeMainQueue::push(double due, std::function<void()> block, std::shared_ptr<Timer> timer) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (shutDown_) {
+        lock.unlock();
+        block = nullptr;  // dropped on the posting thread, outside the lock
+        return;
+    }
     entries_.push_back(Entry{due, nextSequence_++, std::move(block), std::move(timer)});
+}
+
+void FakeMainQueue::shutdown() {
+    std::vector<Entry> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        shutDown_ = true;
+        dropped.swap(entries_);
+        for (const auto& weak : timers_) {
+            if (const auto timer = weak.lock()) timer->invalidate();
+        }
+    }
 }
 
 void FakeMainQueue::async(std::function<void()> block) {

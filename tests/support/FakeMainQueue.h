@@ -26,6 +26,10 @@ public:
     void advance(double seconds);
     double now() const;
 
+    // As the program's queue at exit: every pending block and timer is
+    // dropped here, and a block posted later is dropped where it is posted.
+    void shutdown();
+
     // Work waiting to run (blocks and delayed blocks; not timers).
     std::size_t pendingBlocks() const;
     // Timers that are still valid.
@@ -48,6 +52,7 @@ private:
     std::uint64_t nextSequence_ = 0;
     std::vector<Entry> entries_;
     std::vector<std::weak_ptr<Timer>> timers_;
+    bool shutDown_ = false;
 };
 
 }  // namespace quorvel::test

@@ -1,8 +1,9 @@
 #include "support/FakeScriptTasks.h"
 
+#include <gtest/gtest.h>
+
 #include <future>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -13,8 +14,11 @@ public:
     Task(FakeScriptTasks& service, std::string path, std::string text)
         : service_(service), path_(std::move(path)), text_(std::move(text)) {}
 
-    void execute(Completion completion) override {
-        if (executed_) throw std::logic_error("a script task was executed twice");
+    void execute(Completion completion) noexcept override {
+        if (executed_) {
+            ADD_FAILURE() << "a script task was executed twice";
+            return;
+        }
         executed_ = true;
         service_.execute(path_, text_, std::move(completion));
     }
@@ -40,7 +44,6 @@ Expected<std::shared_ptr<ScriptTask>> FakeScriptTasks::createTask(const std::str
 
 void FakeScriptTasks::execute(const std::string& scriptPath, const std::string& scriptText,
                               ScriptTask::Completion completion) {
-    if (executionThrows) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     const auto failure = executionFailure;
     {
         std::lock_guard lock(mutex_);
@@ -91,10 +94,13 @@ void FakeScriptTasks::finishOnWorkerReleasingAfter(std::size_t index, std::optio
     std::promise<void> called;
     std::promise<void> release;
     std::thread worker([completion = takeCompletion(index), &result, &called, releasing = release.get_future()]() mutable {
+        // A service may keep copies of the handler; this one keeps two.
+        auto copy = completion;
         completion(std::move(result), std::nullopt);
         called.set_value();
         releasing.wait();
-        completion = nullptr;  // the worker's copy goes here, off the caller's thread
+        completion = nullptr;  // the worker's copies go here, off the caller's thread
+        copy = nullptr;
     });
     called.get_future().wait();
     meanwhile();

@@ -31,8 +31,9 @@ public:
 
     // What the test arranges.
     std::optional<PlatformError> creationFailure;   // createTask fails with it while set
-    std::optional<PlatformError> executionFailure;  // execute calls back at once, inside the call, with it
-    bool executionThrows = false;  // execute throws as a service does that cannot start a thread
+    // execute calls back at once, inside the call, with it: as a service does
+    // that cannot start the run
+    std::optional<PlatformError> executionFailure;
 
     // What the test reads and releases. Runs are counted in the order executed.
     int createdCount() const;
@@ -47,7 +48,8 @@ public:
 
     // The real service's order: the completion is called on a worker thread,
     // `meanwhile` runs on this thread (typically the main queue taking the
-    // answer), and only then does the worker let go of the completion.
+    // answer), and only then does the worker let go of the completion and of
+    // a copy of it that it kept.
     void finishOnWorkerReleasingAfter(std::size_t index, std::optional<std::string> result,
                                       const std::function<void()>& meanwhile);
 

@@ -188,8 +188,8 @@ TEST_F(AutoAlignTimerTest, WithoutTheScriptsFolderAFolderSortAddsNoFailureLine) 
                             "\U0001F4C2 Folder alignment result: success=false, result=Quorvel's scripts folder is "
                             "not set up yet. Choose any alignment command to set it up."}));
     EXPECT_EQ(runs(), 0u);
-    EXPECT_EQ(notifications(), Lines{"Quorvel - Active Window | \u274C Error: Quorvel's scripts folder is not set "
-                                     "up yet. Choose any alignment command to set it up."});
+    EXPECT_EQ(notifications(), Lines{"Quorvel - Active Window | \u274C The icons could not be aligned: Quorvel's "
+                                     "scripts folder is not set up yet. Choose any alignment command to set it up."});
 }
 
 TEST_F(AutoAlignTimerTest, ChangingTheModeTakesEffectAtTheNextTickWithoutARestart) {

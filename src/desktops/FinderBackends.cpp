@@ -13,8 +13,9 @@
 #include "desktops/dolphin/DolphinScriptHost.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
-#include "desktops/xfce/GioServices.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/GioFolderMetadata.h"
+#include "desktops/xfce/GioXfceBus.h"
+#include "desktops/session/X11WindowSystem.h"
 #include "desktops/xfce/XfceFinder.h"
 #include "desktops/xfce/XfceScriptHost.h"
 #include "linux/LinuxWorkspace.h"
@@ -203,7 +204,7 @@ void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTask
     scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper);
     platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions));
     // One display connection answers every question about the front window.
-    auto windows = std::make_shared<xfce::X11WindowSystem>();
+    auto windows = std::make_shared<session::X11WindowSystem>();
     auto lock = std::make_shared<std::mutex>();
     const std::string fileManagerClass = choice.backend == FinderBackend::caja      ? caja::kCajaClass
                                          : choice.backend == FinderBackend::nemo    ? nemo::kNemoClass

@@ -6,11 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "desktops/common/FileManagerBus.h"
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/session/FileManagerBus.h"
+#include "desktops/session/SessionServices.h"
+#include "desktops/xfce/XfceBus.h"
 #include "finder/Interpreter.h"
 
 namespace quorvel::xfce::test {
+
+using session::FolderMetadata;
+using session::WindowSystem;
+using session::X11Window;
 
 // Runs scripts against a dictionary, without delays.
 class DictionaryHost final : public finder::ScriptHost {
@@ -64,7 +69,7 @@ public:
 };
 
 // org.freedesktop.FileManager1: owned by our file manager or not, and what it was asked to show.
-class FakeFileManagerBus final : public desktops::FileManagerBus {
+class FakeFileManagerBus final : public session::FileManagerBus {
 public:
     bool ours = true;
     std::vector<std::string> shown;

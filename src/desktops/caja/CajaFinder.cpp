@@ -13,7 +13,7 @@ namespace {
 using desktops::isFolder;
 using finder::ArrangeBy;
 using finder::ViewKind;
-using xfce::X11Window;
+using session::X11Window;
 
 constexpr const char* kDesktopInstance = "desktop_window";
 constexpr std::size_t kOpenedFoldersKept = 100;

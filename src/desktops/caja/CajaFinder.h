@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "desktops/xfce/XfceServices.h"
-#include "desktops/common/FileManagerBus.h"
+#include "desktops/session/SessionServices.h"
+#include "desktops/session/FileManagerBus.h"
 #include "desktops/common/FileManagerFinder.h"
 
 namespace quorvel::caja {
@@ -14,9 +14,9 @@ inline constexpr const char* kCajaBusName = "org.mate.Caja";
 inline constexpr const char* kCajaClass = "Caja";
 
 struct CajaServices {
-    xfce::WindowSystem& windows;
-    xfce::FolderMetadata& metadata;
-    desktops::FileManagerBus& bus;
+    session::WindowSystem& windows;
+    session::FolderMetadata& metadata;
+    session::FileManagerBus& bus;
 };
 
 // The folders a window title may name: the home folder's own folders and the
@@ -40,13 +40,13 @@ public:
     CajaFinder(CajaServices services, CajaPlaces places);
 
 private:
-    bool isFolderWindow(const xfce::X11Window& window) const override;
-    Expected<std::string> folderOfWindow(const xfce::X11Window& window) override;
+    bool isFolderWindow(const session::X11Window& window) const override;
+    Expected<std::string> folderOfWindow(const session::X11Window& window) override;
     std::string viewValue(finder::ViewKind view) const override;
     finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const override;
     Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) override;
     std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) override;
-    std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) override;
+    std::optional<PlatformError> showSorted(const session::X11Window& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
     std::vector<std::string> knownFolders() const;
@@ -54,7 +54,7 @@ private:
     // Caja reads a folder's metadata again when its window reloads (Ctrl+R).
     std::optional<PlatformError> reload(std::uint32_t window);
 
-    desktops::FileManagerBus& bus_;
+    session::FileManagerBus& bus_;
     CajaPlaces places_;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "desktops/caja/CajaFinder.h"
-#include "desktops/common/GioFileManagerBus.h"
-#include "desktops/xfce/GioServices.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/GioFileManagerBus.h"
+#include "desktops/session/GioFolderMetadata.h"
+#include "desktops/xfce/GioXfceBus.h"
+#include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 
@@ -19,9 +20,9 @@ public:
     std::optional<std::string> delay(double seconds) override;
 
 private:
-    xfce::X11WindowSystem windows_;
-    xfce::GioFolderMetadata metadata_;
-    desktops::GioFileManagerBus bus_{"caja"};
+    session::X11WindowSystem windows_;
+    session::GioFolderMetadata metadata_;
+    session::GioFileManagerBus bus_{"caja"};
     CajaFinder finder_;
     finder::Sleeper sleeper_;
 };

@@ -8,14 +8,14 @@ namespace quorvel::desktops {
 
 using finder::ArrangeBy;
 using finder::ViewKind;
-using xfce::X11Window;
+using session::X11Window;
 
 bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-FileManagerFinder::FileManagerFinder(xfce::WindowSystem& windows, xfce::FolderMetadata& metadata,
+FileManagerFinder::FileManagerFinder(session::WindowSystem& windows, session::FolderMetadata& metadata,
                                      std::string desktopFolder, std::string viewKey)
     : windows_(windows), metadata_(metadata), desktopFolder_(std::move(desktopFolder)), viewKey_(std::move(viewKey)) {}
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/session/SessionServices.h"
 #include "finder/FinderDictionary.h"
 
 namespace quorvel::desktops {
@@ -31,17 +31,17 @@ public:
     std::optional<PlatformError> activate() override;
 
 protected:
-    FileManagerFinder(xfce::WindowSystem& windows, xfce::FolderMetadata& metadata, std::string desktopFolder,
+    FileManagerFinder(session::WindowSystem& windows, session::FolderMetadata& metadata, std::string desktopFolder,
                       std::string viewKey);
 
-    virtual bool isFolderWindow(const xfce::X11Window& window) const = 0;
-    virtual Expected<std::string> folderOfWindow(const xfce::X11Window& window) = 0;
+    virtual bool isFolderWindow(const session::X11Window& window) const = 0;
+    virtual Expected<std::string> folderOfWindow(const session::X11Window& window) = 0;
     virtual std::string viewValue(finder::ViewKind view) const = 0;
     virtual finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const = 0;
     virtual Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) = 0;
     virtual std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) = 0;
     // Makes the open window show its folder's new order now.
-    virtual std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) = 0;
+    virtual std::optional<PlatformError> showSorted(const session::X11Window& window, const std::string& folder) = 0;
     virtual std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) = 0;
     // Opens a window on the folder, which exists.
     virtual std::optional<PlatformError> openFolder(const std::string& folder) = 0;
@@ -50,13 +50,13 @@ protected:
     // window), then gives the focus back to the window that had it.
     std::optional<PlatformError> withFocus(std::uint32_t window, const std::function<std::optional<PlatformError>()>& action);
 
-    xfce::WindowSystem& windows_;
-    xfce::FolderMetadata& metadata_;
+    session::WindowSystem& windows_;
+    session::FolderMetadata& metadata_;
     std::string desktopFolder_;
 
 private:
-    Expected<std::vector<xfce::X11Window>> folderWindows();
-    Expected<xfce::X11Window> folderWindow(int id);
+    Expected<std::vector<session::X11Window>> folderWindows();
+    Expected<session::X11Window> folderWindow(int id);
 
     std::string viewKey_;
     std::optional<finder::ArrangeBy> desktopArrangement_;

@@ -5,7 +5,7 @@
 
 #include "desktops/dolphin/DolphinFinder.h"
 #include "desktops/dolphin/GioDolphinBus.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 
@@ -21,7 +21,7 @@ public:
     std::optional<std::string> delay(double seconds) override;
 
 private:
-    xfce::X11WindowSystem windows_;
+    session::X11WindowSystem windows_;
     GioDolphinBus bus_;
     DolphinFinder finder_;
     finder::Sleeper sleeper_;

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "desktops/caja/CajaTerms.h"
 #include "desktops/nemo/NemoTerms.h"
 
 namespace quorvel::nemo {
@@ -12,7 +11,7 @@ namespace {
 
 using finder::ArrangeBy;
 using finder::ViewKind;
-using xfce::X11Window;
+using session::X11Window;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
@@ -40,15 +39,14 @@ std::string NemoFinder::viewValue(ViewKind view) const { return nemoViewId(view)
 
 ViewKind NemoFinder::viewKindFrom(const std::optional<std::string>& value) const { return viewKindFromNemo(value); }
 
-// Nemo sorts by the same words and in the same directions as Caja, from which it came.
 Expected<std::optional<ArrangeBy>> NemoFinder::folderArrangement(const std::string& folder) {
     auto sortBy = metadata_.get(folder, kSortByKey);
     if (!sortBy) return sortBy.error();
-    return caja::arrangeByFromCaja(*sortBy);
+    return arrangeByFromNemo(*sortBy);
 }
 
 std::optional<PlatformError> NemoFinder::sortFolder(const std::string& folder, ArrangeBy by) {
-    const caja::CajaSort sort = caja::cajaSort(by);
+    const NemoSort sort = nemoSort(by);
     if (auto failed = metadata_.set(folder, kSortByKey, sort.sortBy)) return failed;
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
@@ -78,7 +76,7 @@ std::string NemoFinder::readLayout() const {
 // file is changed only while it is stopped; it lays the icons out itself.
 std::optional<PlatformError> NemoFinder::arrangeDesktop(ArrangeBy by) {
     if (!desktop_.running()) return error("nemo-desktop is not running, so the desktop can't be arranged.");
-    const caja::CajaSort sort = caja::cajaSort(by);
+    const NemoSort sort = nemoSort(by);
     // Already so (arranging, then cleaning up by the same criterion): no restart.
     if (readLayout() == desktopMetadataSortedBy(readLayout(), sort.sortBy, sort.reversed)) return std::nullopt;
     if (auto failed = desktop_.stop()) return failed;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "desktops/common/FileManagerBus.h"
+#include "desktops/session/FileManagerBus.h"
 #include "desktops/common/FileManagerFinder.h"
 
 namespace quorvel::nemo {
@@ -23,9 +23,9 @@ public:
 };
 
 struct NemoServices {
-    xfce::WindowSystem& windows;
-    xfce::FolderMetadata& metadata;
-    desktops::FileManagerBus& bus;
+    session::WindowSystem& windows;
+    session::FolderMetadata& metadata;
+    session::FileManagerBus& bus;
     NemoDesktop& desktop;
 };
 
@@ -39,18 +39,18 @@ public:
     NemoFinder(NemoServices services, std::string desktopFolder, std::string configHome);
 
 private:
-    bool isFolderWindow(const xfce::X11Window& window) const override;
-    Expected<std::string> folderOfWindow(const xfce::X11Window& window) override;
+    bool isFolderWindow(const session::X11Window& window) const override;
+    Expected<std::string> folderOfWindow(const session::X11Window& window) override;
     std::string viewValue(finder::ViewKind view) const override;
     finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const override;
     Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) override;
     std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) override;
-    std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) override;
+    std::optional<PlatformError> showSorted(const session::X11Window& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
     std::string readLayout() const;
 
-    desktops::FileManagerBus& bus_;
+    session::FileManagerBus& bus_;
     NemoDesktop& desktop_;
     std::string layoutFile_;
 };

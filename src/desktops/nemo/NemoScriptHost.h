@@ -1,9 +1,10 @@
 #pragma once
 
-#include "desktops/common/GioFileManagerBus.h"
+#include "desktops/session/GioFileManagerBus.h"
 #include "desktops/nemo/NemoFinder.h"
-#include "desktops/xfce/GioServices.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/GioFolderMetadata.h"
+#include "desktops/xfce/GioXfceBus.h"
+#include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 
@@ -15,13 +16,13 @@ inline constexpr const char* kNemoDesktopBusName = "org.NemoDesktop";
 // started on its own (not a child of ours), seen through its bus name.
 class ProcessNemoDesktop final : public NemoDesktop {
 public:
-    explicit ProcessNemoDesktop(desktops::GioFileManagerBus& bus) : bus_(bus) {}
+    explicit ProcessNemoDesktop(session::GioFileManagerBus& bus) : bus_(bus) {}
     bool running() override;
     std::optional<PlatformError> stop() override;
     std::optional<PlatformError> start() override;
 
 private:
-    desktops::GioFileManagerBus& bus_;
+    session::GioFileManagerBus& bus_;
 };
 
 // Runs one script against the user's Cinnamon session: the X display, the
@@ -34,9 +35,9 @@ public:
     std::optional<std::string> delay(double seconds) override;
 
 private:
-    xfce::X11WindowSystem windows_;
-    xfce::GioFolderMetadata metadata_;
-    desktops::GioFileManagerBus bus_{"nemo"};
+    session::X11WindowSystem windows_;
+    session::GioFolderMetadata metadata_;
+    session::GioFileManagerBus bus_{"nemo"};
     ProcessNemoDesktop desktop_{bus_};
     NemoFinder finder_;
     finder::Sleeper sleeper_;

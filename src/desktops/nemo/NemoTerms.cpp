@@ -5,6 +5,7 @@
 
 namespace quorvel::nemo {
 
+using finder::ArrangeBy;
 using finder::ViewKind;
 
 std::string nemoViewId(ViewKind view) {
@@ -20,6 +21,25 @@ ViewKind viewKindFromNemo(const std::optional<std::string>& viewId) {
     if (viewId == nemoViewId(ViewKind::list)) return ViewKind::list;
     if (viewId == nemoViewId(ViewKind::column)) return ViewKind::column;
     return ViewKind::icon;
+}
+
+NemoSort nemoSort(ArrangeBy by) {
+    switch (by) {
+        case ArrangeBy::name: return {"name", false};
+        case ArrangeBy::kind: return {"type", false};
+        case ArrangeBy::modificationDate: return {"modification date", true};
+        case ArrangeBy::creationDate: return {"creation date", true};
+        case ArrangeBy::size: return {"size", false};
+    }
+    return {"name", false};
+}
+
+std::optional<ArrangeBy> arrangeByFromNemo(const std::optional<std::string>& sortBy) {
+    for (const ArrangeBy by : {ArrangeBy::name, ArrangeBy::kind, ArrangeBy::modificationDate, ArrangeBy::creationDate,
+                               ArrangeBy::size}) {
+        if (sortBy == nemoSort(by).sortBy) return by;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> folderFromNemoTitle(const std::string& title) {

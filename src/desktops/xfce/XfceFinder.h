@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/session/SessionServices.h"
+#include "desktops/xfce/XfceBus.h"
 #include "desktops/xfce/XfdesktopIconFile.h"
 #include "desktops/common/FileManagerFinder.h"
 
 namespace quorvel::xfce {
+
+using session::FolderMetadata;
+using session::WindowSystem;
+using session::X11Window;
 
 inline constexpr const char* kThunarBusName = "org.xfce.FileManager";
 inline constexpr const char* kXfdesktopBusName = "org.xfce.xfdesktop";

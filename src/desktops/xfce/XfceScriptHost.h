@@ -1,7 +1,8 @@
 #pragma once
 
-#include "desktops/xfce/GioServices.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/GioFolderMetadata.h"
+#include "desktops/xfce/GioXfceBus.h"
+#include "desktops/session/X11WindowSystem.h"
 #include "desktops/xfce/XfceFinder.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
@@ -18,8 +19,8 @@ public:
     std::optional<std::string> delay(double seconds) override;
 
 private:
-    X11WindowSystem windows_;
-    GioFolderMetadata metadata_;
+    session::X11WindowSystem windows_;
+    session::GioFolderMetadata metadata_;
     GioXfceBus bus_;
     XfceFinder finder_;
     finder::Sleeper sleeper_;

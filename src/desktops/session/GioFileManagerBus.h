@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "desktops/common/FileManagerBus.h"
+#include "desktops/session/FileManagerBus.h"
 
 typedef struct _GDBusConnection GDBusConnection;
 
-namespace quorvel::desktops {
+namespace quorvel::session {
 
 // The session bus through GDBus, with blocking calls, for the file manager
 // whose program is named.
@@ -27,4 +27,4 @@ private:
     std::string connectError_;
 };
 
-}  // namespace quorvel::desktops
+}  // namespace quorvel::session

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/session/SessionServices.h"
 
-namespace quorvel::xfce {
+namespace quorvel::session {
 
 // The X display named by DISPLAY, through xcb: EWMH for the stacking order
 // and focus, XTest for keystrokes. One connection per object.
@@ -27,4 +27,4 @@ private:
     std::unique_ptr<Connection> connection_;
 };
 
-}  // namespace quorvel::xfce
+}  // namespace quorvel::session

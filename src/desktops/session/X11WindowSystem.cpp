@@ -1,4 +1,4 @@
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/X11WindowSystem.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-namespace quorvel::xfce {
+namespace quorvel::session {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -201,4 +201,4 @@ Expected<int> X11WindowSystem::screenHeight() {
     return static_cast<int>(it.data->height_in_pixels);
 }
 
-}  // namespace quorvel::xfce
+}  // namespace quorvel::session

@@ -1,10 +1,10 @@
-#include "desktops/common/GioFileManagerBus.h"
+#include "desktops/session/GioFileManagerBus.h"
 
 #include <fstream>
 
-#include "desktops/xfce/GioBusCall.h"
+#include "desktops/session/GioBusCall.h"
 
-namespace quorvel::desktops {
+namespace quorvel::session {
 namespace {
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
@@ -33,13 +33,13 @@ GioFileManagerBus::~GioFileManagerBus() {
 }
 
 bool GioFileManagerBus::ownsFileManagerName() {
-    auto owner = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    auto owner = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kFileManagerName),
                                "ask the bus who shows folders");
     if (!owner) return false;
     const gchar* unique = nullptr;
     g_variant_get(*owner, "(&s)", &unique);
-    auto pid = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    auto pid = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                              "org.freedesktop.DBus", "GetConnectionUnixProcessID", g_variant_new("(s)", unique),
                              "ask the bus which program shows folders");
     g_variant_unref(*owner);
@@ -59,7 +59,7 @@ std::optional<PlatformError> GioFileManagerBus::showFolder(const std::string& fo
         return PlatformError::withMessage("Can't name the folder " + folder + ": " + message);
     }
     const gchar* uris[] = {uri, nullptr};
-    auto reply = xfce::callBus(bus_, connectError_, kFileManagerName, "/org/freedesktop/FileManager1",
+    auto reply = callBus(bus_, connectError_, kFileManagerName, "/org/freedesktop/FileManager1",
                                "org.freedesktop.FileManager1", "ShowFolders", g_variant_new("(^ass)", uris, ""),
                                ("open the folder " + folder + " in " + program_).c_str());
     g_free(uri);
@@ -69,7 +69,7 @@ std::optional<PlatformError> GioFileManagerBus::showFolder(const std::string& fo
 }
 
 bool GioFileManagerBus::nameHasOwner(const std::string& name) {
-    auto reply = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    auto reply = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
                                "ask the bus");
     if (!reply) return false;
@@ -79,4 +79,4 @@ bool GioFileManagerBus::nameHasOwner(const std::string& name) {
     return owned != FALSE;
 }
 
-}  // namespace quorvel::desktops
+}  // namespace quorvel::session

@@ -5,7 +5,7 @@
 
 #include "platform/PlatformError.h"
 
-namespace quorvel::desktops {
+namespace quorvel::session {
 
 // org.freedesktop.FileManager1 on the session bus, which several file
 // managers claim.
@@ -18,4 +18,4 @@ public:
     virtual std::optional<PlatformError> showFolder(const std::string& folder) = 0;
 };
 
-}  // namespace quorvel::desktops
+}  // namespace quorvel::session

@@ -6,15 +6,16 @@
 set -euo pipefail
 
 # Building and running: the compiler and build tools, Qt, libplist, GLib/GIO,
-# the X11 libraries, the session bus, the MIME database the stand-in reads,
-# the GIO metadata daemon the file managers' folder settings live in, and
-# Qt's own translations for the dialogs' buttons.
+# the X11 libraries, the session bus, the accessibility bus and libatspi
+# (which file-manager window shows which folder, and its controls), the MIME
+# database the stand-in reads, the GIO metadata daemon the file managers'
+# folder settings live in, and Qt's own translations for the dialogs' buttons.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
   libplist-dev shared-mime-info
-  libglib2.0-dev gvfs dbus
-  libx11-dev libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev
+  libglib2.0-dev gvfs dbus at-spi2-core libatspi2.0-dev
+  libx11-dev libxcb1-dev libxcb-ewmh-dev
 )
 
 # The tests add their frameworks and the real programs they drive: the file
@@ -25,7 +26,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-utils python3 python3-dbus python3-gi libglib2.0-bin locales
   desktop-file-utils appstream
-  xvfb xdotool x11-utils tmux openbox imagemagick
+  xvfb xdotool x11-utils tmux openbox imagemagick tesseract-ocr tesseract-ocr-eng
   lxqt-panel dunst
   thunar xfdesktop4 xfconf caja nemo
 )

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "XfceFakes.h"
+#include "SessionFakes.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoTerms.h"
 #include "engine/FinderScripts.h"
@@ -17,9 +17,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using xfce::test::DictionaryHost;
-using xfce::test::FakeFolderMetadata;
-using xfce::test::FakeWindowSystem;
+using desktops::test::DictionaryHost;
+using desktops::test::FakeFolderMetadata;
+using desktops::test::FakeSession;
 
 // nemo-desktop: records what the layout file held while it was stopped.
 class FakeNemoDesktop final : public NemoDesktop {
@@ -43,25 +43,28 @@ public:
     }
 };
 
+constexpr unsigned kNemoPid = 6100;
+constexpr unsigned kNemoDesktopPid = 6101;
 constexpr std::uint32_t kTerminal = 0x400001;
 
 class NemoFinderTest : public finder::test::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        windows.stack.push_back({kTerminal, "XTerm", "bash", "xterm"});
-        windows.stack.push_back({0x400006, "Nemo-desktop", "Desktop", "nemo-desktop"});
-        windows.active = kTerminal;
+        session.owners = {{kNemoBusName, kNemoPid}};
+        session.stack.push_back({{kTerminal, "XTerm", "bash", "xterm", 1}, false, std::nullopt, {}});
+        session.stack.push_back({{0x400006, "Nemo-desktop", "Desktop", "nemo-desktop", kNemoDesktopPid}, true,
+                                 desktop(), {"menu View/Reload"}});
+        session.active = kTerminal;
         nemoDesktop.layoutFile = path("config/nemo/desktop-metadata");
-        finder = std::make_unique<NemoFinder>(NemoServices{windows, metadata, bus, nemoDesktop}, desktop(),
-                                              path("config"));
+        finder = std::make_unique<NemoFinder>(desktops::SessionServices{session, session, metadata, session},
+                                              nemoDesktop, desktop(), path("config"));
     }
 
+    // A Nemo window on the folder, titled with its name, in front of the others.
     std::uint32_t addNemo(const std::string& folder) {
-        const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
-        const std::string name = folder.substr(folder.find_last_of('/') + 1);
-        windows.stack.insert(windows.stack.begin(), {id, "Nemo", name + " - " + folder, "nemo"});
-        return id;
+        return session.add(kNemoPid, "Nemo", folder.substr(folder.find_last_of('/') + 1), folder,
+                           {"menu View/Reload", "button Refresh"});
     }
 
     finder::ScriptOutcome run(const std::string& script) {
@@ -69,36 +72,11 @@ protected:
         return finder::runScript(script, host);
     }
 
-    FakeWindowSystem windows;
+    FakeSession session;
     FakeFolderMetadata metadata;
-    xfce::test::FakeFileManagerBus bus;
     FakeNemoDesktop nemoDesktop;
     std::unique_ptr<NemoFinder> finder;
 };
-
-TEST(NemoTerms, AFullPathTitleGivesItsFolder) {
-    struct Case {
-        const char* title;
-        const char* folder;  // nothing for a title without a matching full path
-    };
-    const Case cases[] = {
-        {"Work - /home/u/Work", "/home/u/Work"},
-        {"a - b - /home/u/a - b", "/home/u/a - b"},
-        {"/ - /", "/"},
-        {"Work", nullptr},
-        {"Work - /home/u/Other", nullptr},
-        {"Work - home/u/Work", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        const auto folder = folderFromNemoTitle(c.title);
-        if (c.folder == nullptr) {
-            EXPECT_FALSE(folder);
-        } else {
-            EXPECT_EQ(folder, c.folder);
-        }
-    }
-}
 
 TEST(NemoTerms, TheLayoutFileGetsTheSortOrderAndKeepsTheRest) {
     EXPECT_EQ(desktopMetadataSortedBy("", "name", false),
@@ -112,9 +90,9 @@ TEST(NemoTerms, TheLayoutFileGetsTheSortOrderAndKeepsTheRest) {
               "[other]\nx=1\n[desktop-monitor-0]\nnemo-icon-view-sort-by=size\nnemo-icon-view-sort-reversed=false\n");
 }
 
-TEST_F(NemoFinderTest, AligningAFolderSortsItReloadsItsWindowAndGivesFocusBack) {
+TEST_F(NemoFinderTest, AligningAFolderSortsItAndPressesItsViewMenusReloadWithoutTakingTheFocus) {
     const std::string work = makeFolder("home/Work");
-    const std::uint32_t nemo = addNemo(work);
+    addNemo(work);
 
     const auto outcome = run(FinderScripts::openedFolderScript(work, "modification date"));
 
@@ -122,8 +100,10 @@ TEST_F(NemoFinderTest, AligningAFolderSortsItReloadsItsWindowAndGivesFocusBack) 
     EXPECT_EQ(metadata.at(work, kViewKey), "OAFIID:Nemo_File_Manager_Icon_View");
     EXPECT_EQ(metadata.at(work, kSortByKey), "modification date");
     EXPECT_EQ(metadata.at(work, kSortReversedKey), "true");
-    EXPECT_THAT(windows.events,
-                ElementsAre("focus " + std::to_string(nemo), "key ctrl+r", "focus " + std::to_string(kTerminal)));
+    // Its hidden Refresh button does not re-read the folder's settings; the menu's Reload does.
+    EXPECT_THAT(session.events, ElementsAre("press Work menu View/Reload"));
+    EXPECT_EQ(session.active, kTerminal);
+    // nemo-desktop's window belongs to another process: it is no folder window.
     EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, work + "/");
 }
 
@@ -151,8 +131,8 @@ TEST_F(NemoFinderTest, TheDesktopIsSortedWhileNemoDesktopIsStoppedAndThenStarted
 TEST_F(NemoFinderTest, OpeningAFolderNeedsNemoBehindTheFileManagerName) {
     const std::string folder = makeFolder("home/Downloads");
     ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
-    EXPECT_THAT(bus.shown, ElementsAre(folder));
-    bus.ours = false;
+    EXPECT_THAT(session.shown, ElementsAre(folder));
+    session.ownsFileManagerName_ = false;
     const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
     ASSERT_TRUE(refused.error);
     EXPECT_THAT(refused.error->message, HasSubstr("does not belong to Nemo"));

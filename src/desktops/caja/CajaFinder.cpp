@@ -1,8 +1,6 @@
 #include "desktops/caja/CajaFinder.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "desktops/caja/CajaTerms.h"
 #include "finder/IconLayout.h"
@@ -16,59 +14,16 @@ using finder::ViewKind;
 using session::X11Window;
 
 constexpr const char* kDesktopInstance = "desktop_window";
-constexpr std::size_t kOpenedFoldersKept = 100;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
-std::vector<std::string> readLines(const std::string& file) {
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
-
 }  // namespace
 
-CajaFinder::CajaFinder(CajaServices services, CajaPlaces places)
-    : FileManagerFinder(services.windows, services.metadata, places.desktop, kViewKey),
-      bus_(services.bus),
-      places_(std::move(places)) {}
+CajaFinder::CajaFinder(desktops::SessionServices services, std::string desktopFolder)
+    : FileManagerFinder(services, {"Caja", kCajaBusName, session::FolderWidget::locationEntry, kViewKey},
+                        std::move(desktopFolder)) {}
 
-bool CajaFinder::isFolderWindow(const X11Window& window) const {
-    return window.wmClass == kCajaClass && window.wmInstance != kDesktopInstance;
-}
-
-Expected<std::string> CajaFinder::folderOfWindow(const X11Window& window) {
-    return folderForTitle(window.title, knownFolders());
-}
-
-std::vector<std::string> CajaFinder::knownFolders() const {
-    std::vector<std::string> folders{"/", places_.home, places_.desktop};
-    folders.insert(folders.end(), places_.standardFolders.begin(), places_.standardFolders.end());
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(places_.home, failed)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.empty() && name.front() != '.' && entry.is_directory(failed)) folders.push_back(entry.path().string());
-    }
-    for (std::string& folder : readLines(places_.openedFoldersFile)) folders.push_back(std::move(folder));
-    // A folder that is gone can't be what a window shows.
-    folders.erase(std::remove_if(folders.begin(), folders.end(), [](const std::string& f) { return !isFolder(f); }),
-                  folders.end());
-    return folders;
-}
-
-void CajaFinder::rememberOpened(const std::string& folder) {
-    std::vector<std::string> lines = readLines(places_.openedFoldersFile);
-    lines.erase(std::remove(lines.begin(), lines.end(), folder), lines.end());
-    lines.push_back(folder);
-    if (lines.size() > kOpenedFoldersKept) lines.erase(lines.begin(), lines.end() - kOpenedFoldersKept);
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(places_.openedFoldersFile).parent_path(), ignored);
-    std::ofstream out(places_.openedFoldersFile, std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-}
+bool CajaFinder::isFolderWindow(const X11Window& window) const { return window.wmInstance != kDesktopInstance; }
 
 std::string CajaFinder::viewValue(ViewKind view) const { return cajaViewId(view); }
 
@@ -86,12 +41,9 @@ std::optional<PlatformError> CajaFinder::sortFolder(const std::string& folder, A
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
 
-std::optional<PlatformError> CajaFinder::showSorted(const X11Window& window, const std::string&) {
-    return reload(window.id);
-}
-
-std::optional<PlatformError> CajaFinder::reload(std::uint32_t window) {
-    return withFocus(window, [&] { return windows_.pressKey("ctrl+r"); });
+// Caja reads a folder's metadata again when its window reloads.
+std::optional<PlatformError> CajaFinder::showSorted(const session::ProgramWindow& window, const std::string&) {
+    return press(window, {session::Control::Kind::button, {"Reload"}});
 }
 
 std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {
@@ -100,15 +52,14 @@ std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {
         return error("Can't open " + folder +
                      " in Caja: org.freedesktop.FileManager1 on the session bus does not belong to Caja.");
     }
-    rememberOpened(folder);
     return bus_.showFolder(folder);
 }
 
 std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
-    auto all = windows_.windowsTopFirst();
+    auto all = programWindows();
     if (!all) return all.error();
-    const auto desktop = std::find_if(all->begin(), all->end(), [](const X11Window& w) {
-        return w.wmClass == kCajaClass && w.wmInstance == kDesktopInstance;
+    const auto desktop = std::find_if(all->begin(), all->end(), [](const session::ProgramWindow& w) {
+        return w.x11.wmInstance == kDesktopInstance;
     });
     if (desktop == all->end()) return error("Caja is not drawing the desktop, so it can't be arranged.");
     auto height = windows_.screenHeight();
@@ -124,7 +75,8 @@ std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
         const std::string file = desktopFolder_ + "/" + entries[i].name;
         if (auto failed = metadata_.set(file, kIconPositionKey, desktopIconPosition(i, *height))) return failed;
     }
-    return reload(desktop->id);
+    // The desktop's menu bar is never shown, but its View → Reload is there.
+    return press(*desktop, {session::Control::Kind::menuItem, {"View", "Reload"}});
 }
 
 }  // namespace quorvel::caja

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "desktops/caja/CajaFinder.h"
+#include "desktops/session/ProcessAccessibility.h"
 #include "desktops/session/GioFileManagerBus.h"
 #include "desktops/session/GioFolderMetadata.h"
-#include "desktops/xfce/GioXfceBus.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
@@ -11,23 +11,21 @@
 namespace quorvel::caja {
 
 // Runs one script against the user's MATE session: the X display, the
-// session bus and this user's folders, each reached afresh.
+// accessibility bus, the session bus and this user's desktop folder.
 class CajaScriptHost final : public finder::ScriptHost {
 public:
-    explicit CajaScriptHost(finder::Sleeper sleeper);
+    CajaScriptHost(finder::Sleeper sleeper, desktops::Notice notice);
 
     finder::FinderDictionary& finder() override { return finder_; }
     std::optional<std::string> delay(double seconds) override;
 
 private:
     session::X11WindowSystem windows_;
+    session::ProcessAccessibility accessibility_;
     session::GioFolderMetadata metadata_;
     session::GioFileManagerBus bus_{"caja"};
     CajaFinder finder_;
     finder::Sleeper sleeper_;
 };
-
-// The places of this user that Caja's window titles are resolved against.
-CajaPlaces userPlaces();
 
 }  // namespace quorvel::caja

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "finder/Arrangement.h"
 #include "platform/PlatformError.h"
@@ -26,11 +25,6 @@ struct CajaSort {
 };
 CajaSort cajaSort(finder::ArrangeBy by);
 std::optional<finder::ArrangeBy> arrangeByFromCaja(const std::optional<std::string>& sortBy);
-
-// The one folder among the candidates that a Caja window titled so shows
-// (its title is the folder's name only, "/" for the root). A title that names
-// none of them, or several, is an error: which folder it shows can't be told.
-Expected<std::string> folderForTitle(const std::string& title, const std::vector<std::string>& candidates);
 
 // Where the desktop's icon at this place in the order goes ("X,Y"), filling
 // each column downwards. The first column stays for Caja's own icons

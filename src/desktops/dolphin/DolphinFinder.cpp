@@ -147,12 +147,8 @@ std::optional<PlatformError> DolphinFinder::openWindow(const std::string& path) 
     return bus_.openDirectory(windows->front().window, fileUri(*canonical));
 }
 
-std::optional<PlatformError> DolphinFinder::activate() {
-    auto windows = windowsFrontToBack();
-    if (!windows) return windows.error();
-    // Without a window there is nothing of Dolphin's to bring forward.
-    if (windows->empty()) return std::nullopt;
-    return windows_.focus(windows->front().window.x11Id);
-}
+// The window a script opens next comes to the front by itself; nothing here
+// takes the focus from the user.
+std::optional<PlatformError> DolphinFinder::activate() { return std::nullopt; }
 
 }  // namespace quorvel::dolphin

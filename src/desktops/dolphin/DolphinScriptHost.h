@@ -30,9 +30,4 @@ private:
 // True when a Dolphin runs on the session bus.
 bool dolphinRunning();
 
-// Turns on the Dolphin setting the backend relies on, full paths in window
-// titles, in the user's dolphinrc under configHome. A running Dolphin reads
-// it when it next starts.
-std::optional<PlatformError> prepareDolphin(const std::string& configHome);
-
 }  // namespace quorvel::dolphin

@@ -11,29 +11,20 @@ namespace {
 
 using finder::ArrangeBy;
 using finder::ViewKind;
-using session::X11Window;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
 }  // namespace
 
-NemoFinder::NemoFinder(NemoServices services, std::string desktopFolder, std::string configHome)
-    : FileManagerFinder(services.windows, services.metadata, std::move(desktopFolder), kViewKey),
-      bus_(services.bus),
-      desktop_(services.desktop),
+NemoFinder::NemoFinder(desktops::SessionServices services, NemoDesktop& desktop, std::string desktopFolder,
+                       std::string configHome)
+    : FileManagerFinder(services, {"Nemo", kNemoBusName, session::FolderWidget::pathBar, kViewKey},
+                        std::move(desktopFolder)),
+      desktop_(desktop),
       layoutFile_(configHome + "/nemo/desktop-metadata") {}
 
-bool NemoFinder::isFolderWindow(const X11Window& window) const { return window.wmClass == kNemoClass; }
-
-Expected<std::string> NemoFinder::folderOfWindow(const X11Window& window) {
-    const std::optional<std::string> folder = folderFromNemoTitle(window.title);
-    if (!folder) {
-        return error("Can't get the folder of the Nemo window \u201c" + window.title +
-                     "\u201d: its title shows no full path.");
-    }
-    if (!desktops::isFolder(*folder)) return error("The folder " + *folder + " of a Nemo window wasn't found.");
-    return *folder;
-}
+// The desktop belongs to nemo-desktop, a process of its own: every frame of Nemo's is a folder window.
+bool NemoFinder::isFolderWindow(const session::X11Window&) const { return true; }
 
 std::string NemoFinder::viewValue(ViewKind view) const { return nemoViewId(view); }
 
@@ -51,9 +42,10 @@ std::optional<PlatformError> NemoFinder::sortFolder(const std::string& folder, A
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
 
-// Nemo reads a folder's metadata again when its window reloads (Ctrl+R).
-std::optional<PlatformError> NemoFinder::showSorted(const X11Window& window, const std::string&) {
-    return withFocus(window.id, [&] { return windows_.pressKey("ctrl+r"); });
+// Nemo reads a folder's metadata again when its window reloads; its menu
+// bar's items are there to press even while no menu is open.
+std::optional<PlatformError> NemoFinder::showSorted(const session::ProgramWindow& window, const std::string&) {
+    return press(window, {session::Control::Kind::menuItem, {"View", "Reload"}});
 }
 
 std::optional<PlatformError> NemoFinder::openFolder(const std::string& folder) {

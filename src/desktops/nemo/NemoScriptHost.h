@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktops/session/ProcessAccessibility.h"
 #include "desktops/session/GioFileManagerBus.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/session/GioFolderMetadata.h"
@@ -26,24 +27,22 @@ private:
 };
 
 // Runs one script against the user's Cinnamon session: the X display, the
-// session bus and this user's desktop folder, each reached afresh.
+// accessibility bus, the session bus and this user's desktop folder.
 class NemoScriptHost final : public finder::ScriptHost {
 public:
-    explicit NemoScriptHost(finder::Sleeper sleeper);
+    NemoScriptHost(finder::Sleeper sleeper, desktops::Notice notice);
 
     finder::FinderDictionary& finder() override { return finder_; }
     std::optional<std::string> delay(double seconds) override;
 
 private:
     session::X11WindowSystem windows_;
+    session::ProcessAccessibility accessibility_;
     session::GioFolderMetadata metadata_;
     session::GioFileManagerBus bus_{"nemo"};
     ProcessNemoDesktop desktop_{bus_};
     NemoFinder finder_;
     finder::Sleeper sleeper_;
 };
-
-// Turns on the Nemo setting the backend relies on: full paths in window titles.
-std::optional<PlatformError> prepareNemo();
 
 }  // namespace quorvel::nemo

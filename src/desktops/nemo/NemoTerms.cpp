@@ -42,17 +42,6 @@ std::optional<ArrangeBy> arrangeByFromNemo(const std::optional<std::string>& sor
     return std::nullopt;
 }
 
-std::optional<std::string> folderFromNemoTitle(const std::string& title) {
-    // The name may itself hold " - ": the path is the part whose last name is what precedes it.
-    for (std::size_t at = title.find(" - /"); at != std::string::npos; at = title.find(" - /", at + 1)) {
-        const std::string name = title.substr(0, at);
-        const std::string path = title.substr(at + 3);
-        const std::string last = path == "/" ? "/" : path.substr(path.find_last_of('/') + 1);
-        if (last == name) return path;
-    }
-    return std::nullopt;
-}
-
 std::string desktopMetadataSortedBy(const std::string& text, const std::string& sortBy, bool reversed) {
     static const std::string group = "[desktop-monitor-0]";
     const std::string keys = "nemo-icon-view-sort-by=" + sortBy + "\nnemo-icon-view-sort-reversed=" +

@@ -24,10 +24,6 @@ struct NemoSort {
 NemoSort nemoSort(finder::ArrangeBy by);
 std::optional<finder::ArrangeBy> arrangeByFromNemo(const std::optional<std::string>& sortBy);
 
-// The folder of a Nemo window titled "Name - /full/path" (Nemo's full-path
-// titles); nothing for any other title.
-std::optional<std::string> folderFromNemoTitle(const std::string& title);
-
 // nemo-desktop's layout file with the desktop sorted so; the rest of the
 // file is kept as it was.
 std::string desktopMetadataSortedBy(const std::string& text, const std::string& sortBy, bool reversed);

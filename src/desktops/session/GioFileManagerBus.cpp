@@ -32,22 +32,25 @@ GioFileManagerBus::~GioFileManagerBus() {
     if (bus_ != nullptr) g_object_unref(bus_);
 }
 
-bool GioFileManagerBus::ownsFileManagerName() {
-    auto owner = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kFileManagerName),
-                               "ask the bus who shows folders");
-    if (!owner) return false;
+std::optional<unsigned> GioFileManagerBus::processOf(const std::string& busName) {
+    auto owner = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "GetNameOwner", g_variant_new("(s)", busName.c_str()), "ask the bus who owns a name");
+    if (!owner) return std::nullopt;
     const gchar* unique = nullptr;
     g_variant_get(*owner, "(&s)", &unique);
-    auto pid = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                             "org.freedesktop.DBus", "GetConnectionUnixProcessID", g_variant_new("(s)", unique),
-                             "ask the bus which program shows folders");
+    auto pid = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                       "GetConnectionUnixProcessID", g_variant_new("(s)", unique), "ask the bus for a process");
     g_variant_unref(*owner);
-    if (!pid) return false;
+    if (!pid) return std::nullopt;
     guint32 id = 0;
     g_variant_get(*pid, "(u)", &id);
     g_variant_unref(*pid);
-    return commandOf(id) == program_;
+    return id;
+}
+
+bool GioFileManagerBus::ownsFileManagerName() {
+    const auto pid = processOf(kFileManagerName);
+    return pid && commandOf(*pid) == program_;
 }
 
 std::optional<PlatformError> GioFileManagerBus::showFolder(const std::string& folder) {

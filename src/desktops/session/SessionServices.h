@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktops/session/Accessibility.h"
 #include "platform/PlatformError.h"
 
 namespace quorvel::session {
@@ -15,9 +16,12 @@ struct X11Window {
     std::string wmClass;  // the class half of WM_CLASS, such as "Thunar"
     std::string title;    // _NET_WM_NAME, else WM_NAME
     std::string wmInstance{};  // the instance half of WM_CLASS, such as "desktop_window"
+    unsigned processId = 0;    // _NET_WM_PID; 0 when the window does not say
+    ScreenRect rect{};         // on the screen, the window manager's frame included
 };
 
-// The X11 display: the stacking order, focus and keystrokes.
+// The X11 display as a window manager keeps it: the stacking order and the
+// active window. It is only read: nothing here moves the focus or types.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
@@ -25,12 +29,6 @@ public:
     virtual Expected<std::vector<X11Window>> windowsTopFirst() = 0;
     // The active window; 0 when there is none.
     virtual Expected<std::uint32_t> activeWindow() = 0;
-    // Asks the window manager to raise and focus the window, and waits until it did.
-    virtual std::optional<PlatformError> focus(std::uint32_t window) = 0;
-    // Types a key combination such as "alt+Up" into the focused window.
-    virtual std::optional<PlatformError> pressKey(const std::string& combination) = 0;
-    // Waits a little while for the window's title to become this one; false when it did not.
-    virtual bool waitForTitle(std::uint32_t window, const std::string& title) = 0;
     // The height of the screen in pixels.
     virtual Expected<int> screenHeight() = 0;
 };

@@ -1,20 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "desktops/session/Accessibility.h"
 #include "desktops/session/FileManagerBus.h"
 #include "desktops/session/SessionServices.h"
 #include "desktops/xfce/XfceBus.h"
 #include "finder/Interpreter.h"
 
-namespace quorvel::xfce::test {
+namespace quorvel::desktops::test {
 
-using session::FolderMetadata;
-using session::WindowSystem;
 using session::X11Window;
 
 // Runs scripts against a dictionary, without delays.
@@ -28,34 +28,61 @@ private:
     finder::FinderDictionary& dictionary_;
 };
 
-// An X display with a window manager: a stack of windows, the active one,
-// and Thunar's answer to Alt+Up and Alt+Left (its title follows the folder).
-class FakeWindowSystem final : public WindowSystem {
+// One window on the fake display: what X11 says of it, and what its widgets
+// show on the accessibility bus.
+struct FakeWindow {
+    X11Window x11;
+    bool accessible = true;               // a frame on the accessibility bus (a dialog is not)
+    std::optional<std::string> folder;    // what its location bar or path bar shows; nothing: unreadable
+    std::set<std::string> controls;       // "button Reload", "menu View/Reload"
+};
+
+// A desktop session: an X display with a window manager, the accessibility
+// bus and the session bus's names, all over one list of windows. Pressing a
+// control records it and runs onPress, which plays the program's answer.
+class FakeSession final : public session::WindowSystem,
+                          public session::Accessibility,
+                          public session::FileManagerBus {
 public:
-    std::vector<X11Window> stack;  // top first
+    std::vector<FakeWindow> stack;  // top first
     std::uint32_t active = 0;
-    std::vector<std::string> events;  // "focus 7", "key alt+Up"
-    bool thunarIgnoresKeys = false;
-    std::optional<std::string> failure;  // every call fails with it
+    std::map<std::string, unsigned> owners;  // bus name → process
+    bool ownsFileManagerName_ = true;
+    std::vector<std::string> shown;   // folders asked for over org.freedesktop.FileManager1
+    std::vector<std::string> events;  // "press Documents button Reload"
+    std::function<void(FakeWindow&, const session::Control&)> onPress;
+    std::optional<std::string> failure;  // every X11 call fails with it
+    int height = 768;
+
+    // Adds a window of the process on top, or at the back; answers its id.
+    std::uint32_t add(unsigned pid, const std::string& wmClass, const std::string& title,
+                      std::optional<std::string> folder, std::set<std::string> controls, bool onTop = true);
+    FakeWindow* find(std::uint32_t id);
 
     Expected<std::vector<X11Window>> windowsTopFirst() override;
     Expected<std::uint32_t> activeWindow() override;
-    std::optional<PlatformError> focus(std::uint32_t window) override;
-    std::optional<PlatformError> pressKey(const std::string& combination) override;
-    bool waitForTitle(std::uint32_t window, const std::string& title) override;
     Expected<int> screenHeight() override { return height; }
-    int height = 768;
 
-    X11Window* find(std::uint32_t id);
+    Expected<std::vector<session::AccessibleWindow>> windowsOf(unsigned processId) override;
+    Expected<std::string> folderShown(int handle, session::FolderWidget widget) override;
+    std::optional<PlatformError> press(int handle, const session::Control& control) override;
+
+    std::optional<unsigned> processOf(const std::string& busName) override;
+    bool ownsFileManagerName() override { return ownsFileManagerName_; }
+    std::optional<PlatformError> showFolder(const std::string& folder) override {
+        shown.push_back(folder);
+        return std::nullopt;
+    }
 
 private:
-    std::map<std::uint32_t, std::vector<std::string>> history_;
+    std::uint32_t nextId_ = 0x600001;
 };
 
-class FakeFolderMetadata final : public FolderMetadata {
+class FakeFolderMetadata final : public session::FolderMetadata {
 public:
     std::map<std::pair<std::string, std::string>, std::string> values;
     bool serviceMissing = false;
+    std::set<std::string> ignoredKeys;  // written without error, but never kept
 
     Expected<std::optional<std::string>> get(const std::string& folder, const std::string& key) override;
     std::optional<PlatformError> set(const std::string& folder, const std::string& key,
@@ -68,19 +95,7 @@ public:
     std::vector<std::string> announced;
 };
 
-// org.freedesktop.FileManager1: owned by our file manager or not, and what it was asked to show.
-class FakeFileManagerBus final : public session::FileManagerBus {
-public:
-    bool ours = true;
-    std::vector<std::string> shown;
-    bool ownsFileManagerName() override { return ours; }
-    std::optional<PlatformError> showFolder(const std::string& folder) override {
-        shown.push_back(folder);
-        return std::nullopt;
-    }
-};
-
-class FakeXfceBus final : public XfceBus {
+class FakeXfceBus final : public xfce::XfceBus {
 public:
     std::map<std::string, bool> bools;  // "channel property"
     std::map<std::string, int> ints;
@@ -98,4 +113,4 @@ public:
     bool nameHasOwner(const std::string& name) override { return owners.count(name) != 0; }
 };
 
-}  // namespace quorvel::xfce::test
+}  // namespace quorvel::desktops::test

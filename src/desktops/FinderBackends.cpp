@@ -1,4 +1,5 @@
 #include "desktops/FinderBackends.h"
+#include "desktops/OneAtATimeScriptTasks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -226,7 +227,8 @@ void useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTask
     if (choice.accessibilityLine) platform.log->log(*choice.accessibilityLine);
     if (choice.backend == FinderBackend::standIn) return;
     scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper, onceEach(platform.log));
-    platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions));
+    platform.scriptTasks = std::make_shared<OneAtATimeScriptTasks>(
+        std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions)));
     // One display connection answers every question about the front window.
     auto windows = std::make_shared<session::X11WindowSystem>();
     auto lock = std::make_shared<std::mutex>();

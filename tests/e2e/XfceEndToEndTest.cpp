@@ -173,6 +173,9 @@ TEST_F(XfceEndToEnd, QuorvelAlignsAFolderTheUserOpens) {
     makeFile("Downloads/small", "1");
     makeFile("Downloads/large", std::string(9000, 'x'));
     startQuorvel();
+    // A window already there when the monitor starts is not one the user opens.
+    ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("Folder open monitor started") != std::string::npos; }))
+        << readFile(log());
 
     ASSERT_TRUE(openThunarWindow(downloads));
 

@@ -21,7 +21,7 @@ public:
 
 private:
     session::X11WindowSystem windows_;
-    session::ProcessAccessibility accessibility_;
+    session::ProcessAccessibility accessibility_{session::FolderWidget::locationEntry};
     session::GioFolderMetadata metadata_;
     session::GioFileManagerBus bus_{"caja"};
     CajaFinder finder_;

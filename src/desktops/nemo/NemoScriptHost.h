@@ -37,7 +37,7 @@ public:
 
 private:
     session::X11WindowSystem windows_;
-    session::ProcessAccessibility accessibility_;
+    session::ProcessAccessibility accessibility_{session::FolderWidget::pathBar};
     session::GioFolderMetadata metadata_;
     session::GioFileManagerBus bus_{"nemo"};
     ProcessNemoDesktop desktop_{bus_};

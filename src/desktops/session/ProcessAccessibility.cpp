@@ -32,7 +32,7 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-ProcessAccessibility::ProcessAccessibility() : reader_(besideThisProgram()) {}
+ProcessAccessibility::ProcessAccessibility(FolderWidget widget) : reader_(besideThisProgram()), widget_(widget) {}
 
 Expected<std::string> ProcessAccessibility::ask(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), reader_);
@@ -61,10 +61,12 @@ Expected<std::string> ProcessAccessibility::ask(std::vector<std::string> argumen
 }
 
 Expected<std::vector<AccessibleWindow>> ProcessAccessibility::windowsOf(unsigned processId) {
-    auto listing = ask({"windows", std::to_string(processId)});
+    auto listing = ask({"windows", std::to_string(processId), widget_ == FolderWidget::pathBar ? "pathbar" : "location"});
     if (!listing) return listing.error();
     processId_ = processId;
     titles_.clear();
+    folders_.clear();
+    pressedSince_ = false;
     std::vector<AccessibleWindow> windows;
     std::istringstream lines(*listing);
     for (std::string line; std::getline(lines, line);) {
@@ -73,11 +75,18 @@ Expected<std::vector<AccessibleWindow>> ProcessAccessibility::windowsOf(unsigned
         int active = 0;
         fields >> window.handle >> active >> window.rect.x >> window.rect.y >> window.rect.width >> window.rect.height;
         if (!fields) continue;
-        fields.get();  // the tab before the title, which may hold anything but a line break
-        std::getline(fields, window.title);
+        fields.get();  // the tab before the folder
+        std::string folder;
+        std::getline(fields, folder, '\t');
+        std::getline(fields, window.title);  // last: it may hold anything but a line break
         window.active = active != 0;
         if (window.handle != static_cast<int>(titles_.size())) continue;
         titles_.push_back(window.title);
+        if (!folder.empty() && folder.front() == '+') {
+            folders_.emplace_back(folder.substr(1));
+        } else {
+            folders_.emplace_back(error(folder.empty() ? "its folder could not be read" : folder.substr(1)));
+        }
         windows.push_back(std::move(window));
     }
     return windows;
@@ -90,6 +99,9 @@ Expected<std::vector<std::string>> ProcessAccessibility::windowArguments(int han
 }
 
 Expected<std::string> ProcessAccessibility::folderShown(int handle, FolderWidget widget) {
+    if (!pressedSince_ && widget == widget_ && handle >= 0 && static_cast<std::size_t>(handle) < folders_.size()) {
+        return folders_[static_cast<std::size_t>(handle)];
+    }
     auto arguments = windowArguments(handle);
     if (!arguments) return arguments.error();
     arguments->insert(arguments->begin(), "folder");
@@ -103,6 +115,7 @@ std::optional<PlatformError> ProcessAccessibility::press(int handle, const Contr
     auto arguments = windowArguments(handle);
     if (!arguments) return arguments.error();
     arguments->insert(arguments->begin(), "press");
+    pressedSince_ = true;
     arguments->push_back(control.kind == Control::Kind::menuItem ? "menu" : "button");
     arguments->insert(arguments->end(), control.names.begin(), control.names.end());
     auto pressed = ask(std::move(*arguments));

@@ -8,13 +8,15 @@
 namespace quorvel::session {
 
 // The accessibility bus read by quorvel-atspi, a fresh process for each
-// listing, read and press: libatspi then never outlives one question, and a
+// listing and press: libatspi then never outlives one question, and a
 // program that stops answering holds up one short process, not Quorvel.
+// A listing reads every window's folder from the widget named, in the same
+// process; those folders answer until a control is pressed, after which a
+// folder is read afresh.
 class ProcessAccessibility final : public Accessibility {
 public:
     // The reader beside the running program (or one folder up); "quorvel-atspi" on PATH otherwise.
-    ProcessAccessibility();
-    explicit ProcessAccessibility(std::string reader) : reader_(std::move(reader)) {}
+    explicit ProcessAccessibility(FolderWidget widget);
 
     Expected<std::vector<AccessibleWindow>> windowsOf(unsigned processId) override;
     Expected<std::string> folderShown(int handle, FolderWidget widget) override;
@@ -25,8 +27,11 @@ private:
     Expected<std::vector<std::string>> windowArguments(int handle) const;
 
     std::string reader_;
+    FolderWidget widget_;
     unsigned processId_ = 0;
     std::vector<std::string> titles_;  // the last listing's, by handle
+    std::vector<Expected<std::string>> folders_;  // what the last listing read, by handle
+    bool pressedSince_ = false;
 };
 
 }  // namespace quorvel::session

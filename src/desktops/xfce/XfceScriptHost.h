@@ -23,7 +23,7 @@ public:
 
 private:
     session::X11WindowSystem windows_;
-    session::ProcessAccessibility accessibility_;
+    session::ProcessAccessibility accessibility_{session::FolderWidget::locationEntry};
     session::GioFolderMetadata metadata_;
     session::GioFileManagerBus fileManagerBus_{"thunar"};
     GioXfceBus bus_;

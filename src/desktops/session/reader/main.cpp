@@ -2,8 +2,10 @@
 // process of its own. A long-lived process that keeps libatspi's connection
 // was seen to wait on answers that never came; a fresh connection each time
 // was always answered.
-//   quorvel-atspi windows PID
-//       one line per frame: handle, 1 when active, x, y, width, height, title (tab-separated)
+//   quorvel-atspi windows PID [location|pathbar]
+//       one line per frame: handle, 1 when active, x, y, width, height, and
+//       with a widget named, "+" and the folder it shows or "-" and why not,
+//       then the title (tab-separated)
 //   quorvel-atspi folder PID HANDLE TITLE location|pathbar
 //   quorvel-atspi press PID HANDLE TITLE button NAME | menu MENU ITEM
 // HANDLE and TITLE name a frame as the last listing did; a frame that is no
@@ -39,8 +41,18 @@ int main(int argc, char** argv) {
     if (!windows) return fail(windows.error().localizedDescription);
     if (args[0] == "windows") {
         for (const AccessibleWindow& w : *windows) {
-            std::printf("%d\t%d\t%d\t%d\t%d\t%d\t%s\n", w.handle, w.active ? 1 : 0, w.rect.x, w.rect.y, w.rect.width,
-                        w.rect.height, w.title.c_str());
+            std::printf("%d\t%d\t%d\t%d\t%d\t%d\t", w.handle, w.active ? 1 : 0, w.rect.x, w.rect.y, w.rect.width,
+                        w.rect.height);
+            if (args.size() > 2) {
+                auto folder = bus.folderShown(w.handle, args[2] == "pathbar" ? FolderWidget::pathBar
+                                                                             : FolderWidget::locationEntry);
+                std::string text = folder ? "+" + *folder : "-" + folder.error().localizedDescription;
+                for (char& c : text) {
+                    if (c == '\t' || c == '\n') c = ' ';  // a path with these can't be told apart: it won't exist
+                }
+                std::printf("%s\t", text.c_str());
+            }
+            std::printf("%s\n", w.title.c_str());
         }
         return 0;
     }

@@ -17,6 +17,7 @@ class ProcessAccessibility final : public Accessibility {
 public:
     // The reader beside the running program (or one folder up); "quorvel-atspi" on PATH otherwise.
     explicit ProcessAccessibility(FolderWidget widget);
+    ProcessAccessibility(FolderWidget widget, std::string reader) : reader_(std::move(reader)), widget_(widget) {}
 
     Expected<std::vector<AccessibleWindow>> windowsOf(unsigned processId) override;
     Expected<std::string> folderShown(int handle, FolderWidget widget) override;

@@ -1,4 +1,5 @@
 #include "desktops/FinderBackends.h"
+#include "desktops/OneAtATimeScriptTasks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,15 +7,19 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "desktops/caja/CajaFinder.h"
 #include "desktops/caja/CajaScriptHost.h"
+#include "desktops/common/FileManagerFinder.h"
 #include "desktops/dolphin/DolphinBus.h"
 #include "desktops/dolphin/DolphinScriptHost.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
-#include "desktops/xfce/GioServices.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/AccessibilityStatus.h"
+#include "desktops/session/X11WindowSystem.h"
+#include "desktops/xfce/GioXfceBus.h"
 #include "desktops/xfce/XfceFinder.h"
 #include "desktops/xfce/XfceScriptHost.h"
 #include "linux/LinuxWorkspace.h"
@@ -45,26 +50,42 @@ std::string xfceLine(const std::string& why) {
     const auto failed = xfce::prepareThunar(bus);
     return "Finder: Xfce, Thunar's windows and xfdesktop's desktop (" + why + "); " +
            (failed ? "Thunar's settings could not be changed: " + failed->localizedDescription
-                   : std::string("Thunar now shows full paths in window titles and keeps each folder's view "
-                                 "settings of its own"));
+                   : std::string("Thunar keeps each folder's view settings of its own "
+                                 "(misc-directory-specific-settings turned on), which a folder needs to keep an "
+                                 "order of its own"));
 }
 
 std::string cajaLine(const std::string& why) {
+    // Earlier versions kept the folders they opened, to guess which one a window showed; windows now say so.
+    std::remove((xdg::stateDirectory() + "/caja-opened-folders").c_str());
     return "Finder: MATE, Caja's windows and desktop (" + why + ")";
 }
 
 std::string nemoLine(const std::string& why) {
-    const auto failed = nemo::prepareNemo();
-    return "Finder: Cinnamon, Nemo's windows and nemo-desktop's desktop (" + why + "); " +
-           (failed ? "Nemo's settings could not be changed: " + failed->localizedDescription
-                   : std::string("Nemo now shows full paths in window titles"));
+    return "Finder: Cinnamon, Nemo's windows and nemo-desktop's desktop (" + why + ")";
 }
 
-std::string dolphinLine(const std::string& why) {
-    const auto failed = dolphin::prepareDolphin(xdg::configHome());
-    return "Finder: KDE, Dolphin's windows (" + why + "); " +
-           (failed ? "Dolphin's settings could not be changed: " + failed->localizedDescription
-                   : std::string("Dolphin shows full paths in window titles (a running Dolphin from its next start)"));
+std::string dolphinLine(const std::string& why) { return "Finder: KDE, Dolphin's windows (" + why + ")"; }
+
+// Each line once: a window skipped at every timer tick is said once, not every few seconds.
+Notice onceEach(std::shared_ptr<Log> log) {
+    auto said = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
+    return [log = std::move(log), said](const std::string& line) {
+        {
+            std::lock_guard guard(said->first);
+            if (!said->second.insert(line).second) return;
+        }
+        if (log) log->log(line);
+    };
+}
+
+// Thunar, Caja and Nemo are read over the accessibility bus.
+FinderChoice withAccessibility(FinderChoice choice) {
+    if (choice.backend == FinderBackend::xfce || choice.backend == FinderBackend::caja ||
+        choice.backend == FinderBackend::nemo) {
+        choice.accessibilityLine = session::turnOnAccessibility();
+    }
+    return choice;
 }
 
 }  // namespace
@@ -130,7 +151,7 @@ FinderBackend detectBackend(const SessionSignals& session) {
     return FinderBackend::standIn;
 }
 
-FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSignals()>& readSignals) {
+FinderChoice chooseBackendOnly(FinderRequest request, const std::function<SessionSignals()>& readSignals) {
     switch (request) {
         case FinderRequest::standIn: return {FinderBackend::standIn, "Finder: the stand-in (--finder stand-in)"};
         case FinderRequest::xfce: return {FinderBackend::xfce, xfceLine("--finder xfce")};
@@ -155,11 +176,15 @@ FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSig
     return {FinderBackend::standIn, "Finder: the stand-in (no supported desktop is running)"};
 }
 
-finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper) {
+FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSignals()>& readSignals) {
+    return withAccessibility(chooseBackendOnly(request, readSignals));
+}
+
+finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper, Notice notice) {
     if (backend == FinderBackend::standIn) return {};
     if (backend == FinderBackend::nemo) {
-        return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
-            return std::unique_ptr<finder::ScriptHost>(std::make_unique<nemo::NemoScriptHost>(sleeper));
+        return [sleeper, notice]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<nemo::NemoScriptHost>(sleeper, notice));
         };
     }
     if (backend == FinderBackend::dolphin) {
@@ -168,12 +193,12 @@ finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleep
         };
     }
     if (backend == FinderBackend::caja) {
-        return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
-            return std::unique_ptr<finder::ScriptHost>(std::make_unique<caja::CajaScriptHost>(sleeper));
+        return [sleeper, notice]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<caja::CajaScriptHost>(sleeper, notice));
         };
     }
-    return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
-        return std::unique_ptr<finder::ScriptHost>(std::make_unique<xfce::XfceScriptHost>(sleeper));
+    return [sleeper, notice]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+        return std::unique_ptr<finder::ScriptHost>(std::make_unique<xfce::XfceScriptHost>(sleeper, notice));
     };
 }
 
@@ -210,11 +235,13 @@ FinderOption takeFinderOption(int& argc, char** argv) {
 FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions) {
     const FinderChoice choice = chooseBackend(request);
     platform.log->log(choice.logLine);
+    if (choice.accessibilityLine) platform.log->log(*choice.accessibilityLine);
     if (choice.backend == FinderBackend::standIn) return choice.backend;
-    scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper);
-    platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions));
+    scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper, onceEach(platform.log));
+    platform.scriptTasks = std::make_shared<OneAtATimeScriptTasks>(
+        std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions)));
     // One display connection answers every question about the front window.
-    auto windows = std::make_shared<xfce::X11WindowSystem>();
+    auto windows = std::make_shared<session::X11WindowSystem>();
     auto lock = std::make_shared<std::mutex>();
     const std::string fileManagerClass = choice.backend == FinderBackend::caja      ? caja::kCajaClass
                                          : choice.backend == FinderBackend::nemo    ? nemo::kNemoClass
@@ -222,7 +249,7 @@ FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxS
                                                                                     : "Thunar";
     platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
         std::lock_guard guard(*lock);
-        return xfce::frontmostApplication(*windows, fileManagerClass);
+        return frontmostApplication(*windows, fileManagerClass);
     });
     return choice.backend;
 }

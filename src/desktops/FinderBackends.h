@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktops/common/FileManagerFinder.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 #include "linux/LinuxScriptTaskService.h"
@@ -41,16 +42,19 @@ SessionSignals readSessionSignals();
 FinderBackend detectBackend(const SessionSignals& session);
 
 // The backend for a request, with the one line that says what was chosen and
-// why (and, for Xfce, what it changed in Thunar's settings).
+// why (and, for Xfce, the one Thunar setting it needs), and the line that
+// says accessibility was turned on, when it was.
 struct FinderChoice {
     FinderBackend backend = FinderBackend::standIn;
     std::string logLine;
+    std::optional<std::string> accessibilityLine = {};
 };
 FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSignals()>& readSignals = readSessionSignals);
 
 // A host for one script against the backend; nothing for the stand-in,
-// which keeps its own state file.
-finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper);
+// which keeps its own state file. What a backend notices (a window it
+// skipped, and why) goes to the notice.
+finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper, Notice notice = {});
 
 // Takes "--finder NAME" (or "--finder=NAME") out of the arguments. Answers
 // the request (automatic when absent), or an error message for a bad name.

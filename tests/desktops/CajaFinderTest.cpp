@@ -1,17 +1,14 @@
-// The Caja backend's logic over fakes of the display, the folder metadata and
-// the bus, driven by the scripts the app generates.
-#include <sys/stat.h>
-
+// The Caja backend's logic over fakes of the display, the accessibility bus,
+// the folder metadata and the bus, driven by the scripts the app generates.
 #include <fstream>
 #include <memory>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "XfceFakes.h"
+#include "SessionFakes.h"
 #include "desktops/caja/CajaFinder.h"
 #include "desktops/caja/CajaTerms.h"
-#include "desktops/xfce/XfceFinder.h"
 #include "engine/FinderScripts.h"
 #include "finder/FinderTestSupport.h"
 
@@ -20,10 +17,12 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using xfce::test::DictionaryHost;
-using xfce::test::FakeFolderMetadata;
-using xfce::test::FakeWindowSystem;
+using desktops::test::DictionaryHost;
+using desktops::test::FakeFolderMetadata;
+using desktops::test::FakeSession;
 
+constexpr unsigned kCajaPid = 5100;
+constexpr unsigned kOtherPid = 5200;
 constexpr std::uint32_t kTerminal = 0x400001;
 constexpr std::uint32_t kDesktopWindow = 0x400006;
 
@@ -31,20 +30,22 @@ class CajaFinderTest : public finder::test::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        windows.stack.push_back({kTerminal, "XTerm", "bash", "xterm"});
-        windows.stack.push_back({kDesktopWindow, "Caja", "Desktop", "desktop_window"});
-        windows.active = kTerminal;
+        session.owners = {{kCajaBusName, kCajaPid}};
+        session.stack.push_back({{kTerminal, "XTerm", "bash", "xterm", kOtherPid}, false, std::nullopt, {}});
+        session.stack.push_back({{kDesktopWindow, "Caja", "Desktop", "desktop_window", kCajaPid, {0, 0, 1024, 768}},
+                                 true,
+                                 std::nullopt,
+                                 {"menu View/Reload"}});
+        session.active = kTerminal;
         finder = std::make_unique<CajaFinder>(
-            CajaServices{windows, metadata, bus},
-            CajaPlaces{path("home"), desktop(), {path("home/Documents")}, path("state/caja-opened-folders"),
-                       path("config/caja/desktop-metadata")});
+            desktops::SessionServices{session, session, metadata, session,
+                                      [this](const std::string& line) { notices.push_back(line); }},
+            desktop(), path("config/caja/desktop-metadata"));
     }
 
-    // A Caja window titled with the folder's name, in front of the others.
-    std::uint32_t addCaja(const std::string& title) {
-        const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
-        windows.stack.insert(windows.stack.begin(), {id, "Caja", title, "caja"});
-        return id;
+    // A Caja window on the folder, titled with its name only, in front of the others.
+    std::uint32_t addCaja(const std::string& folder) {
+        return session.add(kCajaPid, "Caja", folder.substr(folder.find_last_of('/') + 1), folder, {"button Reload"});
     }
 
     finder::ScriptOutcome run(const std::string& script) {
@@ -52,40 +53,11 @@ protected:
         return finder::runScript(script, host);
     }
 
-    FakeWindowSystem windows;
+    FakeSession session;
     FakeFolderMetadata metadata;
-    xfce::test::FakeFileManagerBus bus;
+    std::vector<std::string> notices;
     std::unique_ptr<CajaFinder> finder;
 };
-
-TEST(CajaTerms, ATitleNamesAFolderOnlyWhenExactlyOneKnownFolderHasThatName) {
-    const std::vector<std::string> known{"/", "/home/u", "/home/u/Documents", "/home/u/Work/Documents", "/home/u/Work",
-                                         "/home/u/Work"};
-    struct Case {
-        const char* title;
-        const char* folder;  // nothing when the title is unknown or ambiguous
-        const char* why;
-    };
-    const Case cases[] = {
-        {"Work", "/home/u/Work", ""},  // the same folder twice is still one
-        {"u", "/home/u", ""},
-        {"/", "/", ""},
-        {"Documents", nullptr, "fits several folders (/home/u/Documents, /home/u/Work/Documents)"},
-        {"Music", nullptr, "no folder Quorvel knows has that name"},
-        {"", nullptr, "no folder Quorvel knows"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        const auto folder = folderForTitle(c.title, known);
-        if (c.folder != nullptr) {
-            ASSERT_TRUE(folder) << folder.error().localizedDescription;
-            EXPECT_EQ(*folder, c.folder);
-        } else {
-            ASSERT_FALSE(folder);
-            EXPECT_THAT(folder.error().localizedDescription, HasSubstr(c.why));
-        }
-    }
-}
 
 TEST(CajaTerms, DesktopIconsFillCajasGridDownwardsAroundCajasOwnIcons) {
     using Positions = std::vector<std::string>;
@@ -112,9 +84,9 @@ TEST(CajaTerms, DesktopIconsFillCajasGridDownwardsAroundCajasOwnIcons) {
     EXPECT_EQ(desktopIconPositions(2, 50, std::set<DesktopCell>{}), (Positions{"64,22", "220,22"}));
 }
 
-TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderReloadsItAndGivesFocusBack) {
+TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderAndPressesItsReloadWithoutTakingTheFocus) {
     const std::string folder = makeFolder("home/Downloads");
-    const std::uint32_t caja = addCaja("Downloads");
+    addCaja(folder);
 
     const auto outcome = run(FinderScripts::frontWindowScript("size"));
 
@@ -123,36 +95,20 @@ TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderReloadsItAndGivesFocu
     EXPECT_EQ(metadata.at(folder, kViewKey), "OAFIID:Caja_File_Manager_Icon_View");
     EXPECT_EQ(metadata.at(folder, kSortByKey), "size");
     EXPECT_EQ(metadata.at(folder, kSortReversedKey), "true");
-    EXPECT_THAT(windows.events,
-                ElementsAre("focus " + std::to_string(caja), "key ctrl+r", "focus " + std::to_string(kTerminal)));
-    EXPECT_EQ(windows.active, kTerminal);
+    EXPECT_THAT(session.events, ElementsAre("press Downloads button Reload"));
+    EXPECT_EQ(session.active, kTerminal);
 }
 
-TEST_F(CajaFinderTest, AStoppedCajaIsReportedAsNotAnsweringAndNothingIsTypedIntoIt) {
-    makeFolder("home/Downloads");
-    addCaja("Downloads");
-    bus.silent = kCajaBusName;
+TEST_F(CajaFinderTest, AStoppedCajaIsReportedAsNotAnsweringAndNothingIsPressed) {
+    addCaja(makeFolder("home/Downloads"));
+    session.silent = kCajaBusName;
 
     for (const std::string& script : {FinderScripts::frontWindowScript("size"), FinderScripts::desktopScript("size")}) {
         const auto outcome = run(script);
         ASSERT_TRUE(outcome.error);
         EXPECT_THAT(outcome.error->message, HasSubstr("Caja does not answer"));
     }
-    EXPECT_TRUE(windows.events.empty());
-}
-
-// The list of folders Quorvel opened is its own file; what stands there instead is left alone.
-TEST_F(CajaFinderTest, AnOpenedFoldersListThatIsAFifoIsNeitherReadNorReplaced) {
-    makeFolder("state");
-    ASSERT_EQ(::mkfifo(path("state/caja-opened-folders").c_str(), 0600), 0);
-    const std::string folder = makeFolder("home/Work/Deep");
-
-    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
-
-    EXPECT_THAT(bus.shown, ElementsAre(folder));
-    struct stat info {};
-    ASSERT_EQ(::lstat(path("state/caja-opened-folders").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(session.events.empty());
 }
 
 TEST_F(CajaFinderTest, EachCriterionBecomesCajasSortAndDirection) {
@@ -169,7 +125,7 @@ TEST_F(CajaFinderTest, EachCriterionBecomesCajasSortAndDirection) {
         {"size", "size", "true"},
     };
     const std::string folder = makeFolder("home/Work");
-    const std::uint32_t caja = addCaja("Work");
+    const std::uint32_t caja = addCaja(folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
         const auto outcome = run(FinderScripts::frontWindowScript(c.term));
@@ -183,58 +139,45 @@ TEST_F(CajaFinderTest, EachCriterionBecomesCajasSortAndDirection) {
     }
 }
 
-TEST_F(CajaFinderTest, WindowsAreCajasFolderWindowsAndAnAmbiguousTitleHasNoFolder) {
+TEST_F(CajaFinderTest, TheSameNameInTwoPlacesIsTwoFoldersAndTheDesktopIsNoFolderWindow) {
     const std::string documents = makeFolder("home/Documents");
-    makeFolder("projects/Documents");
-    const std::string outside = makeFolder("projects/Reports");
-    windows.stack.push_back({0x700002, "Firefox", "Documents", "Navigator"});
-    addCaja("Documents");
-    addCaja("Reports");  // outside home: unknown until Quorvel opens it
+    const std::string work = makeFolder("home/Work/Documents");
+    session.add(kOtherPid, "Firefox", "Documents", documents, {});
+    addCaja(documents);
+    addCaja(work);  // opened by the user, not through Quorvel
 
-    auto outcome = run(FinderScripts::windowPathsScript());
-    ASSERT_FALSE(outcome.error) << outcome.error->describe();
-    EXPECT_EQ(outcome.result, documents + "/");
-    EXPECT_EQ(run("tell application \"Finder\" to return count of Finder windows").result, "2");
-    auto front = run(FinderScripts::frontWindowScript("name"));
-    ASSERT_TRUE(front.error);
-    EXPECT_THAT(front.error->message, HasSubstr("no folder Quorvel knows has that name"));
-
-    // Quorvel opening folders makes them known, across scripts.
-    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + outside + "\" as alias)").error);
-    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + path("projects/Documents") +
-                     "\" as alias)").error);
-    EXPECT_THAT(bus.shown, ElementsAre(outside, path("projects/Documents")));
-    CajaFinder later(CajaServices{windows, metadata, bus},
-                     CajaPlaces{path("home"), desktop(), {}, path("state/caja-opened-folders"),
-                                path("config/caja/desktop-metadata")});
-    auto reports = later.folderOf(static_cast<int>(windows.stack.front().id));
-    ASSERT_TRUE(reports);
-    EXPECT_EQ(*reports, outside);
-    // "Documents" now fits two folders: that window's folder can't be told.
-    auto ambiguous = later.folderOf(static_cast<int>(windows.stack[1].id));
-    ASSERT_FALSE(ambiguous);
-    EXPECT_THAT(ambiguous.error().localizedDescription, HasSubstr("fits several folders"));
+    EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, work + "/|||" + documents + "/");
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("kind")).error);
+    EXPECT_EQ(metadata.at(work, kSortByKey), "type");
+    EXPECT_EQ(metadata.at(documents, kSortByKey), "");
+    EXPECT_THAT(session.events, ElementsAre("press Documents button Reload"));
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(CajaFinderTest, OpeningAFolderNeedsCajaBehindTheFileManagerName) {
     const std::string folder = makeFolder("home/Downloads");
-    bus.ours = false;
+    session.ownsFileManagerName_ = false;
     const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
     ASSERT_TRUE(refused.error);
     EXPECT_THAT(refused.error->message, HasSubstr("does not belong to Caja"));
-    EXPECT_TRUE(bus.shown.empty());
+    EXPECT_TRUE(session.shown.empty());
 
-    const std::uint32_t caja = addCaja("Downloads");
+    session.ownsFileManagerName_ = true;
+    ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
+    EXPECT_THAT(session.shown, ElementsAre(folder));
+
+    const std::uint32_t caja = addCaja(folder);
     ASSERT_FALSE(run("tell application \"Finder\" to activate").error);
-    EXPECT_EQ(windows.active, caja);
-    EXPECT_EQ(xfce::frontmostApplication(windows, kCajaClass), "com.apple.finder");
+    EXPECT_EQ(session.active, kTerminal);
+    session.active = caja;
+    EXPECT_EQ(desktops::frontmostApplication(session, kCajaClass), "com.apple.finder");
 }
 
-TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsIt) {
+TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsItThroughItsMenu) {
     makeFile("home/Desktop/b.txt", "bb", 100);
     makeFile("home/Desktop/a.txt", "a", 10);
     makeFile("home/Desktop/c.txt", "ccc", 50);
-    windows.height = 250;  // two rows
+    session.height = 250;  // two rows
 
     const auto outcome = run(FinderScripts::desktopScript("name"));
 
@@ -242,14 +185,14 @@ TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsIt) {
     EXPECT_EQ(metadata.at(desktop() + "/a.txt", kIconPositionKey), "220,22");
     EXPECT_EQ(metadata.at(desktop() + "/b.txt", kIconPositionKey), "220,102");
     EXPECT_EQ(metadata.at(desktop() + "/c.txt", kIconPositionKey), "376,22");
-    EXPECT_EQ(windows.events.front(), "focus " + std::to_string(kDesktopWindow));
-    EXPECT_EQ(windows.events[1], "key ctrl+r");
-    EXPECT_EQ(windows.active, kTerminal);
+    // The desktop reloads through its own menu, without the focus moving.
+    EXPECT_THAT(session.events, ElementsAre("press Desktop menu View/Reload"));
+    EXPECT_EQ(session.active, kTerminal);
 
     // The next tick finds every icon in place: the desktop is not reloaded.
-    windows.events.clear();
+    session.events.clear();
     ASSERT_FALSE(run(FinderScripts::desktopScript("name")).error);
-    EXPECT_TRUE(windows.events.empty());
+    EXPECT_TRUE(session.events.empty());
 
     // Caja's own icons where its layout file puts them: the files go around them.
     makeFolder("config/caja");
@@ -258,7 +201,7 @@ TEST_F(CajaFinderTest, AligningTheDesktopPlacesItsIconsInOrderAndReloadsIt) {
     EXPECT_EQ(metadata.at(desktop() + "/c.txt", kIconPositionKey), "64,102");
     EXPECT_EQ(metadata.at(desktop() + "/b.txt", kIconPositionKey), "220,22");
 
-    windows.stack.pop_back();  // Caja no longer draws the desktop
+    session.stack.pop_back();  // Caja no longer draws the desktop
     const auto failed = run(FinderScripts::desktopScript("size"));
     ASSERT_TRUE(failed.error);
     EXPECT_THAT(failed.error->message, HasSubstr("Caja is not drawing the desktop"));

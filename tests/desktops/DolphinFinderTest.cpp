@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "XfceFakes.h"
+#include "SessionFakes.h"
 #include "desktops/dolphin/DolphinFinder.h"
 #include "desktops/dolphin/DolphinTerms.h"
 #include "engine/FinderScripts.h"
@@ -16,8 +16,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using xfce::test::DictionaryHost;
-using xfce::test::FakeWindowSystem;
+using desktops::test::DictionaryHost;
+using desktops::test::FakeSession;
 
 // Dolphin on the bus: its windows, the folder each shows, and the actions
 // triggered in each ("0x600001 sort_by_size").
@@ -50,7 +50,7 @@ class DolphinFinderTest : public finder::test::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        windows.stack.push_back({kTerminal, "XTerm", "bash", "xterm"});
+        windows.stack.push_back({{kTerminal, "XTerm", "bash", "xterm"}, false, std::nullopt, {}});
         windows.active = kTerminal;
         finder = std::make_unique<DolphinFinder>(bus, windows, desktop());
     }
@@ -59,7 +59,10 @@ protected:
     std::uint32_t addDolphin(const std::string& folder, const std::string& title = "") {
         const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
         windows.stack.insert(windows.stack.begin(),
-                             {id, "dolphin", title.empty() ? folder + " \u2014 Dolphin" : title, "dolphin"});
+                             {{id, "dolphin", title.empty() ? folder + " \u2014 Dolphin" : title, "dolphin"},
+                              false,
+                              std::nullopt,
+                              {}});
         bus.open.push_back({"org.kde.dolphin-42", "/dolphin/Dolphin_" + std::to_string(bus.open.size() + 1), id});
         bus.shows[id] = fileUri(folder);
         return id;
@@ -70,7 +73,7 @@ protected:
         return finder::runScript(script, host);
     }
 
-    FakeWindowSystem windows;
+    FakeSession windows;
     FakeDolphinBus bus;
     std::unique_ptr<DolphinFinder> finder;
 };
@@ -98,18 +101,6 @@ TEST(DolphinTerms, AFullPathTitleGivesItsFolder) {
         }
     }
     EXPECT_EQ(fileUri("/home/u/a b/\u00e9%"), "file:///home/u/a%20b/%C3%A9%25");
-}
-
-TEST(DolphinTerms, TheFullPathSettingIsSetInItsGroupAndTheRestKept) {
-    EXPECT_EQ(configWithEntry("", "General", "ShowFullPathInTitlebar", "true"),
-              "[General]\nShowFullPathInTitlebar=true\n");
-    EXPECT_EQ(configWithEntry("[MainWindow]\nShowFullPathInTitlebar=false\n[General]\nVersion=202\n"
-                              "ShowFullPathInTitlebar[$i]=false\nShowFullPathInTitlebarX=1\n",
-                              "General", "ShowFullPathInTitlebar", "true"),
-              "[MainWindow]\nShowFullPathInTitlebar=false\n[General]\nShowFullPathInTitlebar=true\nVersion=202\n"
-              "ShowFullPathInTitlebarX=1\n");
-    EXPECT_EQ(configWithEntry("[KFileDialog Settings]\nx=1", "General", "ShowFullPathInTitlebar", "true"),
-              "[KFileDialog Settings]\nx=1\n[General]\nShowFullPathInTitlebar=true\n");
 }
 
 TEST_F(DolphinFinderTest, AligningAFolderTriggersItsWindowsActionsWithoutMovingTheFocus) {
@@ -173,12 +164,13 @@ TEST_F(DolphinFinderTest, TheWindowsComeInStackingOrderAndOthersAreLeftOut) {
     addDolphin(work);
     addDolphin(other);
     // A Dolphin window the bus does not list (a dialog, another user's) is not one of ours.
-    windows.stack.insert(windows.stack.begin(), {0x700001, "dolphin", "/ \u2014 Dolphin", "dolphin"});
+    windows.stack.insert(windows.stack.begin(), {{0x700001, "dolphin", "/ \u2014 Dolphin", "dolphin"}, false, std::nullopt, {}});
 
     EXPECT_EQ(run("tell application \"Finder\" to return count of Finder windows").result, "2");
     EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, other + "/|||" + work + "/");
+    // Activating takes the focus from no one.
     ASSERT_FALSE(run("tell application \"Finder\" to activate").error);
-    EXPECT_THAT(windows.events, ElementsAre("focus " + std::to_string(windows.stack[1].id)));
+    EXPECT_EQ(windows.active, kTerminal);
 }
 
 TEST_F(DolphinFinderTest, FailuresAreClearScriptErrors) {

@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "XfceFakes.h"
+#include "SessionFakes.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoTerms.h"
 #include "engine/FinderScripts.h"
@@ -21,9 +21,9 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using xfce::test::DictionaryHost;
-using xfce::test::FakeFolderMetadata;
-using xfce::test::FakeWindowSystem;
+using desktops::test::DictionaryHost;
+using desktops::test::FakeFolderMetadata;
+using desktops::test::FakeSession;
 
 // nemo-desktop: records what the layout file held while it was stopped.
 class FakeNemoDesktop final : public NemoDesktop {
@@ -47,25 +47,28 @@ public:
     }
 };
 
+constexpr unsigned kNemoPid = 6100;
+constexpr unsigned kNemoDesktopPid = 6101;
 constexpr std::uint32_t kTerminal = 0x400001;
 
 class NemoFinderTest : public finder::test::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        windows.stack.push_back({kTerminal, "XTerm", "bash", "xterm"});
-        windows.stack.push_back({0x400006, "Nemo-desktop", "Desktop", "nemo-desktop"});
-        windows.active = kTerminal;
+        session.owners = {{kNemoBusName, kNemoPid}};
+        session.stack.push_back({{kTerminal, "XTerm", "bash", "xterm", 1}, false, std::nullopt, {}});
+        session.stack.push_back({{0x400006, "Nemo-desktop", "Desktop", "nemo-desktop", kNemoDesktopPid}, true,
+                                 desktop(), {"menu View/Reload"}});
+        session.active = kTerminal;
         nemoDesktop.layoutFile = path("config/nemo/desktop-metadata");
-        finder = std::make_unique<NemoFinder>(NemoServices{windows, metadata, bus, nemoDesktop}, desktop(),
-                                              path("config"));
+        finder = std::make_unique<NemoFinder>(desktops::SessionServices{session, session, metadata, session},
+                                              nemoDesktop, desktop(), path("config"));
     }
 
+    // A Nemo window on the folder, titled with its name, in front of the others.
     std::uint32_t addNemo(const std::string& folder) {
-        const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
-        const std::string name = folder.substr(folder.find_last_of('/') + 1);
-        windows.stack.insert(windows.stack.begin(), {id, "Nemo", name + " - " + folder, "nemo"});
-        return id;
+        return session.add(kNemoPid, "Nemo", folder.substr(folder.find_last_of('/') + 1), folder,
+                           {"menu View/Reload", "button Refresh"});
     }
 
     finder::ScriptOutcome run(const std::string& script) {
@@ -73,36 +76,11 @@ protected:
         return finder::runScript(script, host);
     }
 
-    FakeWindowSystem windows;
+    FakeSession session;
     FakeFolderMetadata metadata;
-    xfce::test::FakeFileManagerBus bus;
     FakeNemoDesktop nemoDesktop;
     std::unique_ptr<NemoFinder> finder;
 };
-
-TEST(NemoTerms, AFullPathTitleGivesItsFolder) {
-    struct Case {
-        const char* title;
-        const char* folder;  // nothing for a title without a matching full path
-    };
-    const Case cases[] = {
-        {"Work - /home/u/Work", "/home/u/Work"},
-        {"a - b - /home/u/a - b", "/home/u/a - b"},
-        {"/ - /", "/"},
-        {"Work", nullptr},
-        {"Work - /home/u/Other", nullptr},
-        {"Work - home/u/Work", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        const auto folder = folderFromNemoTitle(c.title);
-        if (c.folder == nullptr) {
-            EXPECT_FALSE(folder);
-        } else {
-            EXPECT_EQ(folder, c.folder);
-        }
-    }
-}
 
 TEST(NemoTerms, TheLayoutFileGetsTheSortOrderAndAutoArrangeAndKeepsTheRest) {
     EXPECT_EQ(desktopMetadataSortedBy("", "name", false),
@@ -137,9 +115,9 @@ TEST(NemoTerms, TheDesktopLayoutIsAutoArrangedByNameUnlessTheFileSaysOtherwise) 
     }
 }
 
-TEST_F(NemoFinderTest, AligningAFolderSortsItReloadsItsWindowAndGivesFocusBack) {
+TEST_F(NemoFinderTest, AligningAFolderSortsItAndPressesItsViewMenusReloadWithoutTakingTheFocus) {
     const std::string work = makeFolder("home/Work");
-    const std::uint32_t nemo = addNemo(work);
+    addNemo(work);
 
     const auto outcome = run(FinderScripts::openedFolderScript(work, "modification date"));
 
@@ -147,8 +125,10 @@ TEST_F(NemoFinderTest, AligningAFolderSortsItReloadsItsWindowAndGivesFocusBack) 
     EXPECT_EQ(metadata.at(work, kViewKey), "OAFIID:Nemo_File_Manager_Icon_View");
     EXPECT_EQ(metadata.at(work, kSortByKey), "modification date");
     EXPECT_EQ(metadata.at(work, kSortReversedKey), "true");
-    EXPECT_THAT(windows.events,
-                ElementsAre("focus " + std::to_string(nemo), "key ctrl+r", "focus " + std::to_string(kTerminal)));
+    // Its hidden Refresh button does not re-read the folder's settings; the menu's Reload does.
+    EXPECT_THAT(session.events, ElementsAre("press Work menu View/Reload"));
+    EXPECT_EQ(session.active, kTerminal);
+    // nemo-desktop's window belongs to another process: it is no folder window.
     EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, work + "/");
 }
 
@@ -156,19 +136,19 @@ TEST_F(NemoFinderTest, AligningAFolderSortsItReloadsItsWindowAndGivesFocusBack) 
 TEST_F(NemoFinderTest, ATickLeavesAWindowThatAlreadyShowsTheOrderAlone) {
     const std::string work = makeFolder("home/Work");
     addNemo(work);
-    const std::string reload = "key ctrl+r";
+    const std::string reload = "press Work menu View/Reload";
 
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
-    EXPECT_THAT(windows.events, Contains(reload));
+    EXPECT_THAT(session.events, Contains(reload));
 
-    windows.events.clear();
+    session.events.clear();
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
-    EXPECT_TRUE(windows.events.empty());
+    EXPECT_TRUE(session.events.empty());
 
     // The user switched the window to list view in Nemo: the next tick shows the icons again.
     metadata.values[{work, kViewKey}] = nemoViewId(finder::ViewKind::list);
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
-    EXPECT_THAT(windows.events, Contains(reload));
+    EXPECT_THAT(session.events, Contains(reload));
 
     // Sorted so by the user beforehand, from Nemo's own menu.
     const std::string other = makeFolder("home/Other");
@@ -176,23 +156,23 @@ TEST_F(NemoFinderTest, ATickLeavesAWindowThatAlreadyShowsTheOrderAlone) {
     metadata.values[{other, kSortByKey}] = "name";
     metadata.values[{other, kSortReversedKey}] = "false";
     addNemo(other);
-    windows.events.clear();
+    session.events.clear();
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("name")).error);
-    EXPECT_TRUE(windows.events.empty());
+    EXPECT_TRUE(session.events.empty());
 }
 
-TEST_F(NemoFinderTest, AStoppedNemoIsReportedAsNotAnsweringAndNothingIsTypedIntoIt) {
+TEST_F(NemoFinderTest, AStoppedNemoIsReportedAsNotAnsweringAndNothingIsPressed) {
     const std::string work = makeFolder("home/Work");
     addNemo(work);
-    bus.silent = kNemoBusName;
+    session.silent = kNemoBusName;
 
     const auto outcome = run(FinderScripts::frontWindowScript("size"));
 
     ASSERT_TRUE(outcome.error);
     EXPECT_THAT(outcome.error->message, HasSubstr("Nemo does not answer"));
-    EXPECT_TRUE(windows.events.empty());
+    EXPECT_TRUE(session.events.empty());
 
-    bus.silent = kNemoDesktopBusName;
+    session.silent = kNemoDesktopBusName;
     const auto desktopOutcome = run(FinderScripts::desktopScript("size"));
     ASSERT_TRUE(desktopOutcome.error);
     EXPECT_THAT(desktopOutcome.error->message, HasSubstr("nemo-desktop does not answer"));
@@ -245,9 +225,9 @@ TEST_F(NemoFinderTest, ALayoutFileThatIsALinkIsLeftAloneAndNemoDesktopKeepsRunni
 // Whoever holds org.freedesktop.FileManager1 (nemo-desktop, another file manager), Nemo opens it.
 TEST_F(NemoFinderTest, OpeningAFolderAsksNemoThroughItsOwnName) {
     const std::string folder = makeFolder("home/Downloads");
-    bus.ours = false;
+    session.ownsFileManagerName_ = false;
     ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
-    EXPECT_THAT(bus.shown, ElementsAre("org.Nemo " + folder));
+    EXPECT_THAT(session.shown, ElementsAre("org.Nemo " + folder));
 }
 
 }  // namespace

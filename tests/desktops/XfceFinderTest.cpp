@@ -1,5 +1,5 @@
-// The Xfce backend's logic over fakes of the display, the folder metadata and
-// the bus, driven by the scripts the app generates.
+// The Xfce backend's logic over fakes of the display, the accessibility bus,
+// the folder metadata and the bus, driven by the scripts the app generates.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "XfceFakes.h"
+#include "SessionFakes.h"
 #include "desktops/xfce/ThunarTerms.h"
 #include "desktops/xfce/XfceFinder.h"
 #include "desktops/xfce/XfdesktopIconFile.h"
@@ -23,7 +23,14 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using desktops::test::DictionaryHost;
+using desktops::test::FakeFolderMetadata;
+using desktops::test::FakeSession;
+using desktops::test::FakeWindow;
+using desktops::test::FakeXfceBus;
 
+constexpr unsigned kThunarPid = 4100;
+constexpr unsigned kOtherPid = 4200;
 constexpr std::uint32_t kTerminal = 0x400001;
 
 class XfceFinderTest : public finder::test::TempHome {
@@ -31,16 +38,19 @@ protected:
     void SetUp() override {
         TempHome::SetUp();
         bus.owners = {kThunarBusName, kXfdesktopBusName};
-        windows.stack.push_back({kTerminal, "XTerm", "bash"});
-        windows.active = kTerminal;
-        finder = std::make_unique<XfceFinder>(XfceServices{windows, metadata, bus}, desktop(), path("config"));
+        session.owners = {{kThunarBusName, kThunarPid}};
+        session.stack.push_back({{kTerminal, "XTerm", "bash", "xterm", kOtherPid}, false, std::nullopt, {}});
+        session.active = kTerminal;
+        finder = std::make_unique<XfceFinder>(
+            desktops::SessionServices{session, session, metadata, session,
+                                      [this](const std::string& line) { notices.push_back(line); }},
+            bus, desktop(), path("config"));
     }
 
-    // A Thunar window on the folder, behind the others.
+    // A Thunar window on the folder, with its Reload button, behind the others.
     std::uint32_t addThunar(const std::string& folder) {
-        const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
-        windows.stack.push_back({id, "Thunar", folder + " - Thunar"});
-        return id;
+        const std::string name = folder.substr(folder.find_last_of('/') + 1);
+        return session.add(kThunarPid, "Thunar", name + " - Thunar", folder, {"button Reload"}, false);
     }
 
     finder::ScriptOutcome run(const std::string& script) {
@@ -65,16 +75,17 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    FakeWindowSystem windows;
+    FakeSession session;
     FakeFolderMetadata metadata;
     FakeXfceBus bus;
+    std::vector<std::string> notices;
     std::unique_ptr<XfceFinder> finder;
 };
 
-TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderReentersItAndGivesFocusBack) {
+TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderAndPressesItsReloadWithoutTakingTheFocus) {
     const std::string folder = makeFolder("home/Downloads");
-    const std::uint32_t thunar = addThunar(folder);
-    std::swap(windows.stack[0], windows.stack[1]);  // Thunar on top, the terminal active below it
+    addThunar(folder);
+    std::swap(session.stack[0], session.stack[1]);  // Thunar on top, the terminal active below it
 
     const auto outcome = run(FinderScripts::frontWindowScript("size"));
 
@@ -83,26 +94,25 @@ TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderReentersItAndGivesFoc
     EXPECT_EQ(metadata.at(folder, kViewTypeKey), "ThunarIconView");
     EXPECT_EQ(metadata.at(folder, kSortColumnKey), "THUNAR_COLUMN_SIZE");
     EXPECT_EQ(metadata.at(folder, kSortOrderKey), "GTK_SORT_DESCENDING");
+    // The folder's change time moves first: without it Thunar's reload keeps the old order.
     EXPECT_THAT(metadata.announced, ElementsAre(folder));
-    EXPECT_THAT(windows.events, ElementsAre("focus " + std::to_string(thunar), "key alt+Up", "key alt+Left",
-                                            "focus " + std::to_string(kTerminal)));
-    EXPECT_EQ(windows.find(thunar)->title, folder + " - Thunar");
-    EXPECT_EQ(windows.active, kTerminal);
+    EXPECT_THAT(session.events, ElementsAre("press Downloads - Thunar button Reload"));
+    EXPECT_EQ(session.active, kTerminal);
 
-    // The next timer tick: the window already shows that order, so it is not re-entered.
-    windows.events.clear();
+    // The next timer tick: the window already shows that order, so it is not reloaded.
+    session.events.clear();
     metadata.announced.clear();
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
-    EXPECT_TRUE(windows.events.empty());
+    EXPECT_TRUE(session.events.empty());
     EXPECT_TRUE(metadata.announced.empty());
 
-    // A stopped Thunar: said so, and nothing written or typed.
+    // A stopped Thunar: said so, and nothing written or pressed.
     bus.silent = {kThunarBusName};
     const auto stopped = run(FinderScripts::frontWindowScript("name"));
     ASSERT_TRUE(stopped.error);
     EXPECT_THAT(stopped.error->message, HasSubstr("Thunar does not answer"));
     EXPECT_EQ(metadata.at(folder, kSortColumnKey), "THUNAR_COLUMN_SIZE");
-    EXPECT_TRUE(windows.events.empty());
+    EXPECT_TRUE(session.events.empty());
 }
 
 TEST_F(XfceFinderTest, EachCriterionBecomesThunarsColumnAndOrder) {
@@ -127,39 +137,93 @@ TEST_F(XfceFinderTest, EachCriterionBecomesThunarsColumnAndOrder) {
         EXPECT_EQ(metadata.at(folder, kSortColumnKey), c.column);
         EXPECT_EQ(metadata.at(folder, kSortOrderKey), c.order);
         // Read back as Finder's arrangement.
-        const auto arrangement = finder->arrangementOf(static_cast<int>(windows.stack.back().id));
+        const auto arrangement = finder->arrangementOf(static_cast<int>(session.stack.back().x11.id));
         ASSERT_TRUE(arrangement);
         ASSERT_TRUE(*arrangement);
         EXPECT_EQ(finder::termOf(**arrangement), c.term);
     }
 }
 
-TEST_F(XfceFinderTest, WindowsAreThunarsFrontToBackAndOnesWithoutAFullPathAreSkipped) {
+TEST_F(XfceFinderTest, OnlyFramesOfThunarsOwnProcessAreWindowsInStackingOrder) {
     const std::string a = makeFolder("home/a");
     const std::string b = makeFolder("home/b");
     addThunar(a);
-    windows.stack.push_back({0x700001, "Thunar", "Downloads - Thunar"});  // a title from before full paths
-    windows.stack.push_back({0x700002, "Firefox", "/home/b - Thunar"});   // not Thunar at all
+    // Another program's window that calls itself Thunar and shows /etc.
+    session.add(kOtherPid, "Thunar", "/etc - Thunar", "/etc", {"button Reload"}, false);
+    // Thunar's own dialog: not a frame.
+    const std::uint32_t dialog = session.add(kThunarPid, "Thunar", "a - Properties", a, {}, false);
+    session.find(dialog)->accessible = false;
     addThunar(b);
 
-    const auto outcome = run(FinderScripts::windowPathsScript());
-
+    EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, a + "/|||" + b + "/");
+    writeIconFile();
+    const auto outcome = run(FinderScripts::everythingScript("name"));
     ASSERT_FALSE(outcome.error) << outcome.error->describe();
-    EXPECT_EQ(outcome.result, a + "/|||" + b + "/");
-    EXPECT_EQ(run("tell application \"Finder\" to return count of Finder windows").result, "3");
+    EXPECT_EQ(metadata.at("/etc", kSortColumnKey), "");
+    EXPECT_THAT(metadata.announced, ElementsAre(a, b));
+
+    // Without Thunar on the bus there are no Thunar windows at all.
+    session.owners.clear();
+    EXPECT_EQ(run("tell application \"Finder\" to return count of Finder windows").result, "0");
 }
 
-TEST_F(XfceFinderTest, AWindowWhoseFolderIsGoneOrUnreadableIsAClearError) {
-    windows.stack.insert(windows.stack.begin(), {0x700001, "Thunar", "Downloads - Thunar"});
+TEST_F(XfceFinderTest, TwoFoldersWithTheSameNameAreEachTheirOwnWindowsFolder) {
+    const std::string documents = makeFolder("home/Documents");
+    const std::string work = makeFolder("home/Work/Documents");
+    addThunar(work);
+    addThunar(documents);
+
+    ASSERT_EQ(run(FinderScripts::windowPathsScript()).result, work + "/|||" + documents + "/");
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+    EXPECT_EQ(metadata.at(work, kSortColumnKey), "THUNAR_COLUMN_SIZE");
+    EXPECT_EQ(metadata.at(documents, kSortColumnKey), "");
+}
+
+TEST_F(XfceFinderTest, AWindowWhoseFolderCannotBeReadIsSkippedAndSaidWhy) {
+    const std::string one = makeFolder("home/one");
+    addThunar(one);
+    session.add(kThunarPid, "Thunar", "two - Thunar", std::nullopt, {"button Reload"}, false);
+    session.add(kThunarPid, "Thunar", "gone - Thunar", path("home/gone"), {"button Reload"}, false);
+    writeIconFile();
+
+    const auto outcome = run(FinderScripts::everythingScript("name"));
+
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    EXPECT_EQ(metadata.at(one, kSortColumnKey), "THUNAR_COLUMN_NAME");
+    EXPECT_THAT(session.events, ElementsAre("press one - Thunar button Reload"));
+    EXPECT_THAT(notices, ElementsAre("Skipped the Thunar window \u201ctwo - Thunar\u201d: its location bar shows no "
+                                     "full path",
+                                     "Skipped the Thunar window \u201cgone - Thunar\u201d: the folder it shows, " +
+                                         path("home/gone") + ", wasn't found"));
+    EXPECT_EQ(metadata.values.size(), 3u);  // the one folder's view, column and order
+}
+
+TEST_F(XfceFinderTest, AWindowThatDidNotShowTheNewOrderIsNeverASuccess) {
+    const std::string folder = makeFolder("home/Downloads");
+    const std::uint32_t thunar = addThunar(folder);
+
+    // No Reload button to press.
+    session.find(thunar)->controls.clear();
     auto outcome = run(FinderScripts::frontWindowScript("name"));
     ASSERT_TRUE(outcome.error);
-    EXPECT_THAT(outcome.error->message, HasSubstr("its title shows no full path"));
+    EXPECT_THAT(outcome.error->message, HasSubstr("has no \u201cReload\u201d button"));
 
-    windows.stack.front().title = path("gone") + " - Thunar";
+    // The reload took the window somewhere else.
+    session.find(thunar)->controls = {"button Reload"};
+    session.onPress = [&](FakeWindow& w, const session::Control&) { w.folder = path("home"); };
     outcome = run(FinderScripts::frontWindowScript("name"));
     ASSERT_TRUE(outcome.error);
-    EXPECT_THAT(outcome.error->message, HasSubstr(path("gone") + " of a Thunar window wasn't found"));
-    EXPECT_TRUE(metadata.values.empty());
+    EXPECT_THAT(outcome.error->message, HasSubstr("showed " + path("home") + " after reloading"));
+
+    // The order did not stay in the folder's settings: nothing is pressed.
+    session.find(thunar)->folder = folder;
+    session.onPress = nullptr;
+    session.events.clear();
+    metadata.ignoredKeys = {kSortColumnKey};
+    outcome = run(FinderScripts::frontWindowScript("size"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THAT(outcome.error->message, HasSubstr("did not stay in its settings"));
+    EXPECT_TRUE(session.events.empty());
 }
 
 TEST_F(XfceFinderTest, FailuresOfTheServicesBecomeScriptErrors) {
@@ -172,35 +236,22 @@ TEST_F(XfceFinderTest, FailuresOfTheServicesBecomeScriptErrors) {
     EXPECT_THAT(outcome.error->message, HasSubstr("metadata service missing"));
     metadata.serviceMissing = false;
 
-    windows.failure = "Can't reach the X display";
+    session.failure = "Can't reach the X display";
     outcome = run(FinderScripts::frontWindowScript("name"));
     ASSERT_TRUE(outcome.error);
     EXPECT_THAT(outcome.error->message, HasSubstr("Can't reach the X display"));
 }
 
-TEST_F(XfceFinderTest, AWindowThatDoesNotComeBackIsReportedAndFocusStillReturns) {
-    const std::string folder = makeFolder("home/Downloads");
-    addThunar(folder);
-    windows.thunarIgnoresKeys = true;
-
-    const auto outcome = run(FinderScripts::frontWindowScript("name"));
-
-    ASSERT_TRUE(outcome.error);
-    EXPECT_THAT(outcome.error->message, HasSubstr("did not go up to its parent folder"));
-    EXPECT_EQ(windows.active, kTerminal);
-}
-
-TEST_F(XfceFinderTest, OpeningAFolderAsksThunarAndActivateRaisesItsFrontWindow) {
+TEST_F(XfceFinderTest, OpeningAFolderAsksThunarAndActivateTakesNoFocus) {
     const std::string folder = makeFolder("home/Downloads");
     const auto outcome = run("tell application \"Finder\"\nactivate\nopen (POSIX file \"" + folder +
                              "/\" as alias)\nend tell");
     ASSERT_FALSE(outcome.error) << outcome.error->describe();
     EXPECT_THAT(bus.calls, ElementsAre("DisplayFolder " + folder));
-    EXPECT_TRUE(windows.events.empty());  // no Thunar window yet: nothing to raise
 
-    const std::uint32_t thunar = addThunar(folder);
+    addThunar(folder);
     ASSERT_FALSE(run("tell application \"Finder\" to activate").error);
-    EXPECT_EQ(windows.active, thunar);
+    EXPECT_EQ(session.active, kTerminal);
 
     bus.owners.clear();
     const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
@@ -313,7 +364,7 @@ TEST_F(XfceFinderTest, AlignEverythingArrangesTheDesktopAndEveryWindowItCan) {
     const std::string one = makeFolder("home/one");
     const std::string two = makeFolder("home/two");
     addThunar(one);
-    windows.stack.push_back({0x700001, "Thunar", "Preferences - Thunar"});  // no folder: skipped
+    session.add(kThunarPid, "Thunar", "Preferences - Thunar", std::nullopt, {}, false);  // no folder: skipped
     addThunar(two);
 
     const auto outcome = run(FinderScripts::everythingScript("name"));
@@ -325,22 +376,22 @@ TEST_F(XfceFinderTest, AlignEverythingArrangesTheDesktopAndEveryWindowItCan) {
     EXPECT_EQ(cells[4].group, desktop() + "/b.txt");
     EXPECT_EQ(metadata.at(one, kSortColumnKey), "THUNAR_COLUMN_NAME");
     EXPECT_EQ(metadata.at(two, kSortColumnKey), "THUNAR_COLUMN_NAME");
-    EXPECT_EQ(windows.active, kTerminal);
+    EXPECT_EQ(session.active, kTerminal);
 }
 
 TEST_F(XfceFinderTest, FinderIsFrontmostExactlyWhenAThunarWindowIsActive) {
     const std::uint32_t thunar = addThunar(makeFolder("home/a"));
-    EXPECT_EQ(frontmostApplication(windows), "XTerm");
-    windows.active = thunar;
-    EXPECT_EQ(frontmostApplication(windows), "com.apple.finder");
-    windows.active = 0;
-    EXPECT_EQ(frontmostApplication(windows), std::nullopt);
+    EXPECT_EQ(desktops::frontmostApplication(session, "Thunar"), "XTerm");
+    session.active = thunar;
+    EXPECT_EQ(desktops::frontmostApplication(session, "Thunar"), "com.apple.finder");
+    session.active = 0;
+    EXPECT_EQ(desktops::frontmostApplication(session, "Thunar"), std::nullopt);
 }
 
-TEST_F(XfceFinderTest, PreparingThunarTurnsOnFullPathTitlesAndFolderSettings) {
+TEST_F(XfceFinderTest, PreparingThunarTurnsOnFolderSettingsAndLeavesTitlesAlone) {
     ASSERT_FALSE(prepareThunar(bus));
-    EXPECT_TRUE(bus.bools.at("thunar /misc-full-path-in-window-title"));
     EXPECT_TRUE(bus.bools.at("thunar /misc-directory-specific-settings"));
+    EXPECT_EQ(bus.bools.count("thunar /misc-full-path-in-window-title"), 0u);
 }
 
 }  // namespace

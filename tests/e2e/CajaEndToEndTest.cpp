@@ -135,7 +135,36 @@ TEST_F(CajaEndToEnd, AWindowShowsLargestFirstAndNewestFirst) {
         << testing::PrintToString(order());
 }
 
-TEST_F(CajaEndToEnd, AligningAFolderSortsCajasWindowAndGivesFocusBack) {
+// Caja's titles hold a folder's name only: the user's own ~/Work/Documents
+// window is aligned as itself, never taken for ~/Documents.
+TEST_F(CajaEndToEnd, TwoFoldersNamedDocumentsAreEachAlignedInTheirOwnWindow) {
+    const std::string documents = makeFolder("Documents");
+    const std::string work = makeFolder("Work/Documents");
+    for (const std::string& folder : {documents, work}) {
+        std::ofstream(folder + "/apple") << std::string(100, 'a');
+        std::ofstream(folder + "/banana") << std::string(5000, 'b');
+        std::ofstream(folder + "/cherry") << "c";
+    }
+    ASSERT_FALSE(openCajaWindow(documents).empty()) << readFile(path("caja.out"));
+    const std::string before = visibleWindows("Documents");
+    keep({"caja", work}, "caja-user");  // the user opens it; Quorvel never heard of it
+    const auto workWindow = newWindow("Documents", before);
+    ASSERT_TRUE(workWindow);
+    ASSERT_TRUE(pollUntil([&] { return screenshot(path("before.png"), *workWindow); }));
+
+    const Finished ran = runScript(FinderScripts::frontWindowScript("size"));
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    EXPECT_EQ(metadata(work, "metadata::caja-icon-view-sort-by"), "size");
+    EXPECT_EQ(metadata(documents, "metadata::caja-icon-view-sort-by"), "");
+    EXPECT_TRUE(pollUntil([&] {
+        return screenshot(path("after.png"), *workWindow) && differingPixels(path("before.png"), path("after.png")) > 0;
+    }));
+    const Finished paths = runScript(FinderScripts::windowPathsScript());
+    EXPECT_EQ(paths.out.substr(paths.out.find('\n') + 1), work + "/|||" + documents + "/\n");
+}
+
+TEST_F(CajaEndToEnd, AligningAFolderSortsCajasWindowWithoutTakingTheFocus) {
     const std::string work = makeFolder("Work");
     makeFile("Work/a.bin", std::string(100, 'a'));
     makeFile("Work/b.bin", std::string(5000, 'b'));
@@ -157,7 +186,7 @@ TEST_F(CajaEndToEnd, AligningAFolderSortsCajasWindowAndGivesFocusBack) {
     EXPECT_EQ(metadata(work, "metadata::caja-icon-view-sort-reversed"), "true");
     EXPECT_EQ(metadata(work, "metadata::caja-default-view"), "OAFIID:Caja_File_Manager_Icon_View");
     EXPECT_EQ(metadata(other, "metadata::caja-icon-view-sort-by"), "");
-    EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other"; })) << activeWindowTitle();
+    EXPECT_EQ(activeWindowTitle(), "Other");
     // The reloaded window shows the folder re-sorted.
     EXPECT_TRUE(pollUntil([&] {
         return screenshot(path("after.png"), workWindow) && differingPixels(path("before.png"), path("after.png")) > 0;
@@ -181,7 +210,7 @@ TEST_F(CajaEndToEnd, QuorvelFindsCajaAndTheHotKeyAlignsTheActiveWindow) {
 
     EXPECT_TRUE(pollUntil([&] { return metadata(projects, "metadata::caja-icon-view-sort-by") == "size"; }))
         << readFile(log());
-    EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects"; })) << activeWindowTitle();
+    EXPECT_EQ(activeWindowTitle(), "Projects");
 }
 
 }  // namespace

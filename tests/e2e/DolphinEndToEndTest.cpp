@@ -65,10 +65,9 @@ TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFo
     makeFile("Work/b.bin", std::string(50000, 'b'));
     makeFile("Work/c.bin", "c");
     const std::string other = makeFolder("Other");
-    // Before Dolphin first starts, the backend turns its full-path titles on.
-    const Finished prepared = runScript(FinderScripts::windowPathsScript());
-    ASSERT_EQ(prepared.status, 0) << prepared.out;
-    EXPECT_NE(readFile(path(".config/dolphinrc")).find("ShowFullPathInTitlebar=true"), std::string::npos);
+    // This user shows full paths in Dolphin's titles, which is how its windows name their folders here;
+    // Quorvel leaves that setting to the user.
+    makeFile(".config/dolphinrc", "[General]\nShowFullPathInTitlebar=true\n");
     const std::string workWindow = openDolphinWindow(work);
     ASSERT_FALSE(workWindow.empty()) << dolphinTitles();
     runProgram({"xdotool", "windowsize", workWindow, "480", "360", "windowmove", workWindow, "0", "0"});

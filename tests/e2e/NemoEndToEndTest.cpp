@@ -31,21 +31,19 @@ TEST_F(NemoEndToEnd, AligningTheDesktopRestartsNemoDesktopWithTheNewOrder) {
     }));
 }
 
-TEST_F(NemoEndToEnd, AligningAFolderSortsNemosWindowAndGivesFocusBack) {
+TEST_F(NemoEndToEnd, AligningAFolderSortsNemosWindowWithoutTakingTheFocus) {
     const std::string work = makeFolder("Work");
     makeFile("Work/a.bin", std::string(100, 'a'));
     makeFile("Work/b.bin", std::string(5000, 'b'));
     makeFile("Work/c.bin", "c");
     const std::string other = makeFolder("Other");
-    // Nemo's own setting was off: the backend turns full-path titles on.
-    ASSERT_EQ(runScript(FinderScripts::windowPathsScript()).status, 0);
     const std::string workWindow = openNemoWindow(work);
     ASSERT_FALSE(workWindow.empty()) << readFile(path("nemo-3.out"));
     runProgram({"xdotool", "windowsize", workWindow, "480", "360", "windowmove", workWindow, "0", "0"});
     const std::string otherWindow = openNemoWindow(other);
     ASSERT_FALSE(otherWindow.empty());
     runProgram({"xdotool", "windowsize", otherWindow, "480", "360", "windowmove", otherWindow, "520", "400"});
-    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other - " + other; }));
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other"; }));
     ASSERT_TRUE(pollUntil([&] { return screenshot(path("before.png"), workWindow); }));
 
     const Finished ran = runScript(FinderScripts::openedFolderScript(work, "size"));
@@ -54,30 +52,45 @@ TEST_F(NemoEndToEnd, AligningAFolderSortsNemosWindowAndGivesFocusBack) {
     EXPECT_EQ(metadata(work, "metadata::nemo-icon-view-sort-by"), "size");
     EXPECT_EQ(metadata(work, "metadata::nemo-icon-view-sort-reversed"), "true");
     EXPECT_EQ(metadata(work, "metadata::nemo-default-view"), "OAFIID:Nemo_File_Manager_Icon_View");
-    EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other - " + other; })) << activeWindowTitle();
+    EXPECT_EQ(activeWindowTitle(), "Other");
     EXPECT_TRUE(pollUntil([&] {
         return screenshot(path("after.png"), workWindow) && differingPixels(path("before.png"), path("after.png")) > 0;
     }));
     const Finished paths = runScript(FinderScripts::windowPathsScript());
     EXPECT_EQ(paths.out.substr(paths.out.find('\n') + 1), other + "/|||" + work + "/\n");
+    // The user's own title setting is left as it was.
+    EXPECT_EQ(runProgram({"gsettings", "get", "org.nemo.preferences", "show-full-path-titles"}).out, "false\n");
 }
 
-TEST_F(NemoEndToEnd, QuorvelFindsNemoAndTheHotKeyAlignsTheActiveWindow) {
+// The user still holds Alt and Super when the alignment runs: nothing is
+// typed, so nothing is lost to the held modifiers, and the window shows its
+// new order before they are let go.
+TEST_F(NemoEndToEnd, TheHotKeyAlignsTheActiveWindowWhileItsModifiersAreStillHeld) {
     seedPreferences(false);
     const std::string projects = makeFolder("Projects");
-    makeFile("Projects/one", "1");
+    makeFile("Projects/apple", std::string(100, 'a'));
+    makeFile("Projects/banana", std::string(5000, 'b'));
+    makeFile("Projects/cherry", "c");
     startQuorvelFinding("Finder: Cinnamon, Nemo's windows and nemo-desktop's desktop (found Nemo on the session bus)");
     ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("registered successfully") != std::string::npos; }))
         << readFile(log());
-    ASSERT_FALSE(openNemoWindow(projects).empty());
-    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects - " + projects; }));
+    const std::string window = openNemoWindow(projects);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects"; }));
+    ASSERT_TRUE(pollUntil([&] { return screenshot(path("before.png"), window); }));
 
-    // Option-Command-G: Alt+Super+G under Xvfb.
-    ASSERT_EQ(runProgram({"xdotool", "key", "alt+super+g"}).status, 0);
+    // Option-Command-G: Alt+Super+G under Xvfb, Alt and Super held down throughout.
+    ASSERT_EQ(runProgram({"xdotool", "keydown", "alt", "keydown", "super", "key", "g"}).status, 0);
+    const bool sorted =
+        pollUntil([&] { return metadata(projects, "metadata::nemo-icon-view-sort-by") == "size"; });
+    const bool shown = sorted && pollUntil([&] {
+        return screenshot(path("after.png"), window) && differingPixels(path("before.png"), path("after.png")) > 0;
+    });
+    runProgram({"xdotool", "keyup", "super", "keyup", "alt"});
 
-    EXPECT_TRUE(pollUntil([&] { return metadata(projects, "metadata::nemo-icon-view-sort-by") == "size"; }))
-        << readFile(log());
-    EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects - " + projects; })) << activeWindowTitle();
+    EXPECT_TRUE(sorted) << readFile(log());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(activeWindowTitle(), "Projects");
 }
 
 }  // namespace

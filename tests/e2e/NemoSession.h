@@ -60,13 +60,12 @@ protected:
         return found.out.substr(0, found.out.find('\n'));
     }
 
-    // Opens a Nemo window on the folder; its id once its full-path title shows.
+    // Opens a Nemo window on the folder; its id once it shows ("" when it does not).
     std::string openNemoWindow(const std::string& folder) {
+        const std::string title = folder.substr(folder.find_last_of('/') + 1);
+        const std::string before = visibleWindows(title);
         keep({"nemo", "--no-desktop", folder}, "nemo-" + std::to_string(pids_.size()));
-        const std::string title = folder.substr(folder.find_last_of('/') + 1) + " - " + folder;
-        std::string window;
-        pollUntil([&] { return !(window = windowTitled(title)).empty(); });
-        return window;
+        return newWindow(title, before).value_or("");
     }
 };
 

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <future>
+#include <thread>
+#include <algorithm>
 
 #include "XfceSession.h"
 #include "engine/FinderScripts.h"
@@ -73,21 +76,73 @@ TEST_F(XfceEndToEnd, AligningTheDesktopPutsXfdesktopsIconsInTheScriptsOrder) {
     EXPECT_EQ(desktopOrder(readFile(iconFile()), desktop), (std::vector<std::string>{"d.txt", "c.txt", "b.txt", "a.txt"}));
 }
 
-TEST_F(XfceEndToEnd, AligningAFolderSortsThunarsWindowAndGivesFocusBack) {
+// Letters typed at the focused window meanwhile all reach it, and the focus
+// never moves: nothing is typed into Thunar and no window is raised.
+TEST_F(XfceEndToEnd, AligningEverythingBehindAFocusedWindowTakesNeitherItsFocusNorItsKeys) {
     const std::string work = makeFolder("Work");
-    makeFile("Work/a.bin", std::string(100, 'a'));
-    makeFile("Work/b.bin", std::string(5000, 'b'));
-    makeFile("Work/c.bin", "c");
+    makeFile("Work/apple", std::string(100, 'a'));
+    makeFile("Work/banana", std::string(5000, 'b'));
+    makeFile("Work/cherry", "c");
+    const std::string documents = makeFolder("Documents");
+    const std::string workDocuments = makeFolder("Work/Documents");
+    for (const std::string& folder : {work, documents, workDocuments}) ASSERT_TRUE(openThunarWindow(folder));
+    // The user's own window, in front, with the focus: xev reports every key and focus change it gets.
+    keep({"xev", "-name", "typing-here", "-event", "keyboard", "-event", "focus"}, "xev");
+    std::string typing;
+    ASSERT_TRUE(pollUntil([&] {
+        typing = visibleWindows("typing-here");
+        return !typing.empty();
+    }));
+    typing = typing.substr(0, typing.find('\n'));
+    runProgram({"xdotool", "windowactivate", "--sync", typing});
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "typing-here"; }));
+    const std::string before = readFile(path("xev.out"));
+
+    std::thread user([&] {
+        for (int i = 0; i < 20; ++i) runProgram({"xdotool", "type", "--delay", "10", "x"});
+    });
+    std::vector<std::string> activeWhileAligning;
+    const auto sample = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 30; ++i) activeWhileAligning.push_back(activeWindowTitle());
+    });
+    const Finished ran = runScript(FinderScripts::everythingScript("size"));
+    sample.wait();
+    user.join();
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    for (const std::string& folder : {work, documents, workDocuments}) {
+        EXPECT_EQ(metadata(folder, "metadata::thunar-sort-column"), "THUNAR_COLUMN_SIZE") << folder;
+    }
+    EXPECT_EQ(std::count(activeWhileAligning.begin(), activeWhileAligning.end(), "typing-here"),
+              static_cast<long>(activeWhileAligning.size()));
+    std::string during;
+    ASSERT_TRUE(pollUntil([&] {
+        during = readFile(path("xev.out")).substr(before.size());
+        std::size_t presses = 0;
+        for (auto at = during.find("KeyPress event"); at != std::string::npos; at = during.find("KeyPress event", at + 1)) {
+            ++presses;
+        }
+        return presses == 20;
+    })) << during;
+    EXPECT_EQ(during.find("FocusOut"), std::string::npos) << during;
+    // The user's own Thunar setting is left as it was.
+    EXPECT_NE(runProgram({"xfconf-query", "-c", "thunar", "-p", "/misc-full-path-in-window-title"}).out.find("false"),
+              std::string::npos);
+}
+
+TEST_F(XfceEndToEnd, AligningAFolderShowsItsNewOrderInItsWindowAndNowhereElse) {
+    const std::string work = makeFolder("Work");
+    makeFile("Work/apple", std::string(100, 'a'));
+    makeFile("Work/banana", std::string(5000, 'b'));
+    makeFile("Work/cherry", "c");
     const std::string other = makeFolder("Other");
-    // Thunar's own setting was off: the backend turns full-path titles on.
-    ASSERT_EQ(runScript(FinderScripts::windowPathsScript()).status, 0);
     const auto workWindow = openThunarWindow(work);
     ASSERT_TRUE(workWindow) << readFile(path("thunar.out"));
     runProgram({"xdotool", "windowsize", *workWindow, "480", "360", "windowmove", *workWindow, "0", "0"});
     const auto otherWindow = openThunarWindow(other);
     ASSERT_TRUE(otherWindow);
     runProgram({"xdotool", "windowsize", *otherWindow, "480", "360", "windowmove", *otherWindow, "520", "400"});
-    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == other + " - Thunar"; }));
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other - Thunar"; }));
     ASSERT_TRUE(pollUntil([&] { return screenshot(path("before.png"), *workWindow); }));
 
     const Finished ran = runScript(FinderScripts::openedFolderScript(work, "size"));
@@ -97,11 +152,17 @@ TEST_F(XfceEndToEnd, AligningAFolderSortsThunarsWindowAndGivesFocusBack) {
     EXPECT_EQ(metadata(work, "metadata::thunar-sort-order"), "GTK_SORT_DESCENDING");
     EXPECT_EQ(metadata(work, "metadata::thunar-view-type"), "ThunarIconView");
     EXPECT_EQ(metadata(other, "metadata::thunar-sort-column"), "");
-    EXPECT_EQ(activeWindowTitle(), other + " - Thunar");
-    // The window shows the folder again, re-sorted.
+    EXPECT_EQ(activeWindowTitle(), "Other - Thunar");
+    // The window shows the folder re-sorted, largest first: what the screen shows, read back.
     EXPECT_TRUE(pollUntil([&] {
         return screenshot(path("after.png"), *workWindow) && differingPixels(path("before.png"), path("after.png")) > 0;
     }));
+    if (const auto seen = textOnScreen(path("after.png"))) {
+        const auto at = [&](const char* name) { return seen->find(name); };
+        EXPECT_LT(at("banana"), at("apple")) << *seen;
+        EXPECT_LT(at("apple"), at("cherry")) << *seen;
+        EXPECT_NE(at("cherry"), std::string::npos) << *seen;
+    }
     const Finished paths = runScript(FinderScripts::windowPathsScript());
     EXPECT_EQ(paths.out.substr(paths.out.find('\n') + 1), other + "/|||" + work + "/\n");
 }
@@ -112,6 +173,9 @@ TEST_F(XfceEndToEnd, QuorvelAlignsAFolderTheUserOpens) {
     makeFile("Downloads/small", "1");
     makeFile("Downloads/large", std::string(9000, 'x'));
     startQuorvel();
+    // A window already there when the monitor starts is not one the user opens.
+    ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("Folder open monitor started") != std::string::npos; }))
+        << readFile(log());
 
     ASSERT_TRUE(openThunarWindow(downloads));
 
@@ -124,20 +188,19 @@ TEST_F(XfceEndToEnd, TheHotKeyAlignsTheActiveThunarWindow) {
     seedPreferences(false);
     const std::string projects = makeFolder("Projects");
     makeFile("Projects/one", "1");
-    // Quorvel turns Thunar's full-path titles on at launch; windows opened since show them.
     startQuorvel();
     ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("registered successfully") != std::string::npos; }))
         << readFile(log());
     ASSERT_TRUE(openThunarWindow(projects));
-    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == projects + " - Thunar"; }));
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects - Thunar"; }));
 
     // Option-Command-G: Alt+Super+G under Xvfb.
     ASSERT_EQ(runProgram({"xdotool", "key", "alt+super+g"}).status, 0);
 
     EXPECT_TRUE(pollUntil([&] { return metadata(projects, "metadata::thunar-sort-column") == "THUNAR_COLUMN_SIZE"; }))
         << readFile(log());
-    // It went up to the parent and came back.
-    EXPECT_TRUE(pollUntil([&] { return activeWindowTitle() == projects + " - Thunar"; })) << activeWindowTitle();
+    // The window stayed on its folder, in front, and was never left.
+    EXPECT_EQ(activeWindowTitle(), "Projects - Thunar");
     EXPECT_TRUE(pollUntil([&] { return readFile(log()).find("Global hotkey") != std::string::npos; }));
 }
 

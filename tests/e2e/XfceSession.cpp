@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "Processes.h"
@@ -53,7 +54,8 @@ void PrivateSession::startSession(const std::string& currentDesktop, const std::
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
     ::setenv("XDG_CURRENT_DESKTOP", currentDesktop.c_str(), 1);
-    ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus of its own
+    // The file managers show their windows on the accessibility bus, which the bus starts for them.
+    ::unsetenv("NO_AT_BRIDGE");
 #ifdef QUORVEL_SANITIZED
     // GLib, Qt and Xlib keep caches for the life of a process, which the leak
     // checker reports; our own code is checked by the unit tests.
@@ -163,15 +165,29 @@ Finished PrivateSession::gdbus(std::vector<std::string> arguments) {
 }
 
 std::optional<std::string> XfceSession::openThunarWindow(const std::string& folder) {
+    const std::string title = folder.substr(folder.find_last_of('/') + 1) + " - Thunar";
+    const std::string before = visibleWindows(title);
     const Finished opened = gdbus({"-d", "org.xfce.FileManager", "-o", "/org/xfce/FileManager", "-m",
                                    "org.xfce.FileManager.DisplayFolder", "file://" + folder, std::getenv("DISPLAY"), ""});
     if (opened.status != 0) return std::nullopt;
+    return newWindow(title, before);
+}
+
+std::string PrivateSession::visibleWindows(const std::string& title) {
+    return runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out;
+}
+
+std::optional<std::string> PrivateSession::newWindow(const std::string& title, const std::string& before) {
     std::string window;
     const bool shown = pollUntil([&] {
-        const Finished found = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + folder + " - Thunar$"});
-        if (found.status != 0 || found.out.empty()) return false;
-        window = found.out.substr(0, found.out.find('\n'));
-        return true;
+        std::istringstream ids(visibleWindows(title));
+        for (std::string id; std::getline(ids, id);) {
+            if (!id.empty() && before.find(id + "\n") == std::string::npos) {
+                window = id;
+                return true;
+            }
+        }
+        return false;
     });
     if (!shown) return std::nullopt;
     return window;
@@ -192,6 +208,15 @@ std::string PrivateSession::metadata(const std::string& file, const std::string&
 
 bool PrivateSession::screenshot(const std::string& file, const std::string& window) {
     return runProgram({"import", "-window", window, file}).status == 0;
+}
+
+std::optional<std::string> PrivateSession::textOnScreen(const std::string& file) {
+    if (runProgram({"sh", "-c", "command -v tesseract"}).status != 0) return std::nullopt;
+    const std::string larger = file + ".large.png";
+    if (runProgram({"convert", file, "-resize", "200%", larger}).status != 0) return std::nullopt;
+    const Finished read = runProgram({"tesseract", larger, "-"});
+    if (read.status != 0) return std::nullopt;
+    return read.out;
 }
 
 long PrivateSession::differingPixels(const std::string& a, const std::string& b) {

@@ -45,9 +45,15 @@ protected:
     // True once the name has an owner on the session bus.
     bool busNameOwned(const std::string& name);
     std::string activeWindowTitle();
+    // The ids of the visible windows titled so, one a line.
+    std::string visibleWindows(const std::string& title);
+    // Waits for a visible window titled so that was not among those listed before; its id.
+    std::optional<std::string> newWindow(const std::string& title, const std::string& before);
     std::string metadata(const std::string& file, const std::string& key);
     // Saves a screenshot of the whole screen, or of one window, to the file.
     bool screenshot(const std::string& file, const std::string& window = "root");
+    // The words in a screenshot in reading order (OCR); nothing without tesseract.
+    std::optional<std::string> textOnScreen(const std::string& file);
     // The number of pixels that differ between two screenshots.
     long differingPixels(const std::string& a, const std::string& b);
 
@@ -73,7 +79,7 @@ class XfceSession : public PrivateSession {
 protected:
     void SetUp() override;
 
-    // Opens a Thunar window on the folder; answers its X window id once its full-path title shows.
+    // Opens a Thunar window on the folder; answers its X window id once it shows.
     std::optional<std::string> openThunarWindow(const std::string& folder);
     std::string iconFile() const { return path(".config/xfce4/desktop/icons.screen.latest.rc"); }
 };

@@ -1,8 +1,6 @@
 #include "desktops/caja/CajaFinder.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <sstream>
 
 #include "desktops/caja/CajaTerms.h"
 #include "desktops/common/GuardedFile.h"
@@ -14,78 +12,21 @@ namespace {
 using desktops::isFolder;
 using finder::ArrangeBy;
 using finder::ViewKind;
-using xfce::X11Window;
+using session::X11Window;
 
 constexpr const char* kDesktopInstance = "desktop_window";
-constexpr std::size_t kOpenedFoldersKept = 100;
-constexpr std::size_t kMaxOpenedFoldersBytes = 1024 * 1024;
 constexpr std::size_t kMaxDesktopMetadataBytes = 1024 * 1024;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
-desktops::GuardedFile openedFolders(const std::string& path) {
-    return desktops::GuardedFile(path, kMaxOpenedFoldersBytes, "the list of folders Quorvel opened in Caja");
-}
-
-// Its lines; an error when it can't be read (a link, a device, too large).
-Expected<std::vector<std::string>> readLines(const std::string& file) {
-    auto text = openedFolders(file).read();
-    if (!text) return text.error();
-    std::vector<std::string> lines;
-    std::istringstream in(text->value_or(""));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
-
 }  // namespace
 
-CajaFinder::CajaFinder(CajaServices services, CajaPlaces places)
-    : FileManagerFinder(services.windows, services.metadata, places.desktop, kViewKey),
-      bus_(services.bus),
-      places_(std::move(places)) {}
+CajaFinder::CajaFinder(desktops::SessionServices services, std::string desktopFolder, std::string desktopMetadataFile)
+    : FileManagerFinder(services, {"Caja", kCajaBusName, session::FolderWidget::locationEntry, kViewKey},
+                        std::move(desktopFolder)),
+      desktopMetadataFile_(std::move(desktopMetadataFile)) {}
 
-bool CajaFinder::isFolderWindow(const X11Window& window) const {
-    return window.wmClass == kCajaClass && window.wmInstance != kDesktopInstance;
-}
-
-Expected<std::string> CajaFinder::folderOfWindow(const X11Window& window) {
-    return folderForTitle(window.title, knownFolders());
-}
-
-std::vector<std::string> CajaFinder::knownFolders() const {
-    std::vector<std::string> folders{"/", places_.home, places_.desktop};
-    folders.insert(folders.end(), places_.standardFolders.begin(), places_.standardFolders.end());
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(places_.home, failed)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.empty() && name.front() != '.' && entry.is_directory(failed)) folders.push_back(entry.path().string());
-    }
-    // A list that can't be read adds nothing: the other folders still resolve titles.
-    if (auto opened = readLines(places_.openedFoldersFile)) {
-        for (std::string& folder : *opened) folders.push_back(std::move(folder));
-    }
-    // A folder that is gone can't be what a window shows.
-    folders.erase(std::remove_if(folders.begin(), folders.end(), [](const std::string& f) { return !isFolder(f); }),
-                  folders.end());
-    return folders;
-}
-
-void CajaFinder::rememberOpened(const std::string& folder) {
-    auto read = readLines(places_.openedFoldersFile);
-    // What is there is not a list of ours: leave it alone.
-    if (!read) return;
-    std::vector<std::string> lines = std::move(*read);
-    lines.erase(std::remove(lines.begin(), lines.end(), folder), lines.end());
-    lines.push_back(folder);
-    if (lines.size() > kOpenedFoldersKept) lines.erase(lines.begin(), lines.end() - kOpenedFoldersKept);
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(places_.openedFoldersFile).parent_path(), ignored);
-    std::string text;
-    for (const std::string& line : lines) text += line + '\n';
-    (void)openedFolders(places_.openedFoldersFile).write(text);
-}
+bool CajaFinder::isFolderWindow(const X11Window& window) const { return window.wmInstance != kDesktopInstance; }
 
 std::string CajaFinder::viewValue(ViewKind view) const { return cajaViewId(view); }
 
@@ -103,12 +44,9 @@ std::optional<PlatformError> CajaFinder::sortFolder(const std::string& folder, A
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
 
-std::optional<PlatformError> CajaFinder::showSorted(const X11Window& window, const std::string&) {
-    return reload(window.id);
-}
-
-std::optional<PlatformError> CajaFinder::reload(std::uint32_t window) {
-    return withFocus(window, [&] { return windows_.pressKey("ctrl+r"); });
+// Caja reads a folder's metadata again when its window reloads.
+std::optional<PlatformError> CajaFinder::showSorted(const session::ProgramWindow& window, const std::string&) {
+    return press(window, {session::Control::Kind::button, {"Reload"}});
 }
 
 std::optional<PlatformError> CajaFinder::checkAnswering() {
@@ -124,23 +62,22 @@ std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {
         return error("Can't open " + folder +
                      " in Caja: org.freedesktop.FileManager1 on the session bus does not belong to Caja.");
     }
-    rememberOpened(folder);
     return bus_.showFolder(folder);
 }
 
 // Read only: Caja holds the file in memory and writes it back.
 std::optional<std::set<DesktopCell>> CajaFinder::ownIconCells() const {
-    desktops::GuardedFile file(places_.desktopMetadataFile, kMaxDesktopMetadataBytes, "Caja's desktop layout");
+    desktops::GuardedFile file(desktopMetadataFile_, kMaxDesktopMetadataBytes, "Caja's desktop layout");
     auto text = file.read();
     if (!text || !*text) return std::nullopt;
     return cajaOwnIconCells(**text);
 }
 
 std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
-    auto all = windows_.windowsTopFirst();
+    auto all = programWindows();
     if (!all) return all.error();
-    const auto desktop = std::find_if(all->begin(), all->end(), [](const X11Window& w) {
-        return w.wmClass == kCajaClass && w.wmInstance == kDesktopInstance;
+    const auto desktop = std::find_if(all->begin(), all->end(), [](const session::ProgramWindow& w) {
+        return w.x11.wmInstance == kDesktopInstance;
     });
     if (desktop == all->end()) return error("Caja is not drawing the desktop, so it can't be arranged.");
     if (auto failed = checkAnswering()) return failed;
@@ -162,7 +99,8 @@ std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
     }
     // Every icon already where the order puts it: a reload would only make the desktop blink.
     if (!moved) return std::nullopt;
-    return reload(desktop->id);
+    // The desktop's menu bar is never shown, but its View → Reload is there.
+    return press(*desktop, {session::Control::Kind::menuItem, {"View", "Reload"}});
 }
 
 }  // namespace quorvel::caja

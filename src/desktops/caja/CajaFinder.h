@@ -3,11 +3,8 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "desktops/caja/CajaTerms.h"
-#include "desktops/xfce/XfceServices.h"
-#include "desktops/common/FileManagerBus.h"
 #include "desktops/common/FileManagerFinder.h"
 
 namespace quorvel::caja {
@@ -15,53 +12,32 @@ namespace quorvel::caja {
 inline constexpr const char* kCajaBusName = "org.mate.Caja";
 inline constexpr const char* kCajaClass = "Caja";
 
-struct CajaServices {
-    xfce::WindowSystem& windows;
-    xfce::FolderMetadata& metadata;
-    desktops::FileManagerBus& bus;
-};
-
-// The folders a window title may name: the home folder's own folders and the
-// user's standard ones, and the folders Quorvel opened (kept in a file, one a
-// line, as each script runs in a host of its own).
-struct CajaPlaces {
-    std::string home;
-    std::string desktop;
-    std::vector<std::string> standardFolders;
-    std::string openedFoldersFile;
-    std::string desktopMetadataFile;  // Caja's own, where its own desktop icons' places are
-};
-
 // Finder's dictionary over MATE's Caja: its folder windows and the desktop it
-// draws. A window's title holds only its folder's name, which is resolved
-// against the folders Quorvel knows; a name that fits none or several leaves
-// the window without a readable folder. A folder's view and order are its own
-// Caja metadata, which an open window shows when reloaded. The desktop's
-// order is written as each icon's position and shown by reloading the desktop.
+// draws. A window's folder is what its location entry holds (the full path,
+// even while the path bar is shown). A folder's view and order are its own
+// Caja metadata, which an open window shows when its Reload button is
+// pressed. The desktop's order is written as each icon's position and shown
+// by the desktop's own View → Reload.
 class CajaFinder final : public desktops::FileManagerFinder {
 public:
-    CajaFinder(CajaServices services, CajaPlaces places);
+    // desktopMetadataFile is Caja's own layout file, which says where its own
+    // desktop icons (Computer, Home, Trash, volumes) are.
+    CajaFinder(desktops::SessionServices services, std::string desktopFolder, std::string desktopMetadataFile);
 
 private:
-    bool isFolderWindow(const xfce::X11Window& window) const override;
-    Expected<std::string> folderOfWindow(const xfce::X11Window& window) override;
+    bool isFolderWindow(const session::X11Window& window) const override;
     std::string viewValue(finder::ViewKind view) const override;
     finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const override;
     Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) override;
     std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) override;
-    std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) override;
+    std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
     std::optional<PlatformError> checkAnswering() override;
-    std::vector<std::string> knownFolders() const;
     // The grid cells of Caja's own desktop icons; nothing when not known.
     std::optional<std::set<DesktopCell>> ownIconCells() const;
-    void rememberOpened(const std::string& folder);
-    // Caja reads a folder's metadata again when its window reloads (Ctrl+R).
-    std::optional<PlatformError> reload(std::uint32_t window);
 
-    desktops::FileManagerBus& bus_;
-    CajaPlaces places_;
+    std::string desktopMetadataFile_;  // Caja's own, where its own desktop icons' places are
 };
 
 }  // namespace quorvel::caja

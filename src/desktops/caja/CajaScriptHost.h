@@ -1,32 +1,31 @@
 #pragma once
 
 #include "desktops/caja/CajaFinder.h"
-#include "desktops/common/GioFileManagerBus.h"
-#include "desktops/xfce/GioServices.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/ProcessAccessibility.h"
+#include "desktops/session/GioFileManagerBus.h"
+#include "desktops/session/GioFolderMetadata.h"
+#include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 
 namespace quorvel::caja {
 
 // Runs one script against the user's MATE session: the X display, the
-// session bus and this user's folders, each reached afresh.
+// accessibility bus, the session bus and this user's desktop folder.
 class CajaScriptHost final : public finder::ScriptHost {
 public:
-    explicit CajaScriptHost(finder::Sleeper sleeper);
+    CajaScriptHost(finder::Sleeper sleeper, desktops::Notice notice);
 
     finder::FinderDictionary& finder() override { return finder_; }
     std::optional<std::string> delay(double seconds) override;
 
 private:
-    xfce::X11WindowSystem windows_;
-    xfce::GioFolderMetadata metadata_;
-    desktops::GioFileManagerBus bus_{"caja"};
+    session::X11WindowSystem windows_;
+    session::ProcessAccessibility accessibility_{session::FolderWidget::locationEntry};
+    session::GioFolderMetadata metadata_;
+    session::GioFileManagerBus bus_{"caja"};
     CajaFinder finder_;
     finder::Sleeper sleeper_;
 };
-
-// The places of this user that Caja's window titles are resolved against.
-CajaPlaces userPlaces();
 
 }  // namespace quorvel::caja

@@ -19,11 +19,6 @@ constexpr int kRowStep = 80;
 
 int nearestStep(int offset, int step) { return offset < 0 ? 0 : (offset + step / 2) / step; }
 
-std::string nameOf(const std::string& folder) {
-    if (folder == "/") return folder;
-    return folder.substr(folder.find_last_of('/') + 1);
-}
-
 }  // namespace
 
 std::string cajaViewId(ViewKind view) {
@@ -58,24 +53,6 @@ std::optional<ArrangeBy> arrangeByFromCaja(const std::optional<std::string>& sor
         if (sortBy == cajaSort(by).sortBy) return by;
     }
     return std::nullopt;
-}
-
-Expected<std::string> folderForTitle(const std::string& title, const std::vector<std::string>& candidates) {
-    std::vector<std::string> matches;
-    for (const std::string& folder : candidates) {
-        if (nameOf(folder) == title && std::find(matches.begin(), matches.end(), folder) == matches.end()) {
-            matches.push_back(folder);
-        }
-    }
-    if (matches.size() == 1) return matches.front();
-    if (matches.empty()) {
-        return PlatformError::withMessage("Can't get the folder of the Caja window \u201c" + title +
-                                          "\u201d: no folder Quorvel knows has that name.");
-    }
-    std::string list;
-    for (const std::string& folder : matches) list += (list.empty() ? "" : ", ") + folder;
-    return PlatformError::withMessage("Can't get the folder of the Caja window \u201c" + title +
-                                      "\u201d: its title fits several folders (" + list + ").");
 }
 
 std::set<DesktopCell> cajaOwnIconCells(const std::string& desktopMetadata) {

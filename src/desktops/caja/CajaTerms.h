@@ -29,11 +29,6 @@ struct CajaSort {
 CajaSort cajaSort(finder::ArrangeBy by);
 std::optional<finder::ArrangeBy> arrangeByFromCaja(const std::optional<std::string>& sortBy);
 
-// The one folder among the candidates that a Caja window titled so shows
-// (its title is the folder's name only, "/" for the root). A title that names
-// none of them, or several, is an error: which folder it shows can't be told.
-Expected<std::string> folderForTitle(const std::string& title, const std::vector<std::string>& candidates);
-
 // A cell of Caja's desktop grid: column and row from the top left.
 using DesktopCell = std::pair<int, int>;
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/session/SessionServices.h"
 
 namespace quorvel::desktops {
 
@@ -11,9 +11,9 @@ namespace quorvel::desktops {
 // and remembers which files' values it changed. A window whose folder kept
 // every value already shows that view and order, so it needs no reload (a
 // reload blanks the window for a moment, at every timer tick otherwise).
-class ChangeTrackingMetadata final : public xfce::FolderMetadata {
+class ChangeTrackingMetadata final : public session::FolderMetadata {
 public:
-    explicit ChangeTrackingMetadata(xfce::FolderMetadata& metadata) : metadata_(metadata) {}
+    explicit ChangeTrackingMetadata(session::FolderMetadata& metadata) : metadata_(metadata) {}
 
     Expected<std::optional<std::string>> get(const std::string& folder, const std::string& key) override {
         return metadata_.get(folder, key);
@@ -34,7 +34,7 @@ public:
     bool takeChange(const std::string& folder) { return changed_.erase(folder) != 0; }
 
 private:
-    xfce::FolderMetadata& metadata_;
+    session::FolderMetadata& metadata_;
     std::set<std::string> changed_;
 };
 

@@ -8,41 +8,78 @@ namespace quorvel::desktops {
 
 using finder::ArrangeBy;
 using finder::ViewKind;
-using xfce::X11Window;
+using session::ProgramWindow;
+
+namespace {
+
+PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
+
+}  // namespace
 
 bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-FileManagerFinder::FileManagerFinder(xfce::WindowSystem& windows, xfce::FolderMetadata& metadata,
-                                     std::string desktopFolder, std::string viewKey)
-    : windows_(windows), trackedMetadata_(metadata), desktopFolder_(std::move(desktopFolder)), viewKey_(std::move(viewKey)) {}
+FileManagerFinder::FileManagerFinder(SessionServices services, FileManagerIdentity identity, std::string desktopFolder)
+    : windows_(services.windows),
+      accessibility_(services.accessibility),
+      trackedMetadata_(services.metadata),
+      bus_(services.bus),
+      identity_(std::move(identity)),
+      desktopFolder_(std::move(desktopFolder)),
+      notice_(std::move(services.notice)) {}
 
-Expected<std::vector<X11Window>> FileManagerFinder::folderWindows() {
-    auto all = windows_.windowsTopFirst();
+Expected<std::vector<ProgramWindow>> FileManagerFinder::programWindows() {
+    // Only the process behind the file manager's own name: a look-alike window of another program is never taken.
+    const std::optional<unsigned> process = bus_.processOf(identity_.busName);
+    if (!process) return std::vector<ProgramWindow>{};
+    auto accessible = accessibility_.windowsOf(*process);
+    if (!accessible) return accessible.error();
+    auto stack = windows_.windowsTopFirst();
+    if (!stack) return stack.error();
+    return session::pairTopFirst(*stack, *accessible, *process);
+}
+
+Expected<std::vector<ProgramWindow>> FileManagerFinder::folderWindows() {
+    auto all = programWindows();
     if (!all) return all.error();
-    std::vector<X11Window> own;
-    for (X11Window& w : *all) {
-        if (isFolderWindow(w)) own.push_back(std::move(w));
+    std::vector<ProgramWindow> own;
+    for (ProgramWindow& w : *all) {
+        if (isFolderWindow(w.x11)) own.push_back(std::move(w));
     }
     return own;
 }
 
-Expected<X11Window> FileManagerFinder::folderWindow(int id) {
+Expected<ProgramWindow> FileManagerFinder::folderWindow(int id) {
     auto windows = folderWindows();
     if (!windows) return windows.error();
-    for (X11Window& w : *windows) {
-        if (static_cast<int>(w.id) == id) return std::move(w);
+    for (ProgramWindow& w : *windows) {
+        if (static_cast<int>(w.x11.id) == id) return std::move(w);
     }
-    return PlatformError::withMessage("Can't get Finder window id " + std::to_string(id) + ".");
+    return error("Can't get Finder window id " + std::to_string(id) + ".");
+}
+
+Expected<std::string> FileManagerFinder::folderOfWindow(const ProgramWindow& window) {
+    auto shown = accessibility_.folderShown(window.accessible.handle, identity_.folderWidget);
+    std::string why;
+    if (!shown) {
+        why = shown.error().localizedDescription;
+    } else if (!isFolder(*shown)) {
+        why = "the folder it shows, " + *shown + ", wasn't found";
+    } else {
+        return *shown;
+    }
+    const std::string message = "Skipped the " + identity_.name + " window \u201c" + window.x11.title + "\u201d: " + why;
+    if (notice_) notice_(message);
+    return error(message + ".");
 }
 
 Expected<std::vector<int>> FileManagerFinder::windowIdsFrontToBack() {
     auto windows = folderWindows();
     if (!windows) return windows.error();
     std::vector<int> ids;
-    for (const X11Window& w : *windows) ids.push_back(static_cast<int>(w.id));
+    for (const ProgramWindow& w : *windows) ids.push_back(static_cast<int>(w.x11.id));
     return ids;
 }
 
@@ -57,7 +94,7 @@ Expected<ViewKind> FileManagerFinder::viewKindOf(int id) {
     if (id == kDesktopWindowId) return ViewKind::icon;
     auto folder = folderOf(id);
     if (!folder) return folder.error();
-    auto value = metadata_.get(*folder, viewKey_);
+    auto value = metadata_.get(*folder, identity_.viewKey);
     if (!value) return value.error();
     return viewKindFrom(*value);
 }
@@ -71,14 +108,14 @@ Expected<std::optional<ArrangeBy>> FileManagerFinder::arrangementOf(int id) {
 
 std::optional<PlatformError> FileManagerFinder::setView(int id, ViewKind view) {
     if (id == kDesktopWindowId) {
-        if (view != ViewKind::icon) return PlatformError::withMessage("The desktop is always shown in icon view.");
+        if (view != ViewKind::icon) return error("The desktop is always shown in icon view.");
         return std::nullopt;
     }
     auto folder = folderOf(id);
     if (!folder) return folder.error();
     // Settings its window would never show are not written.
     if (auto silent = checkAnswering()) return silent;
-    return metadata_.set(*folder, viewKey_, viewValue(view));
+    return metadata_.set(*folder, identity_.viewKey, viewValue(view));
 }
 
 std::optional<PlatformError> FileManagerFinder::setArrangement(int id, std::optional<ArrangeBy> by) {
@@ -107,38 +144,53 @@ std::optional<PlatformError> FileManagerFinder::cleanUp(int id, ArrangeBy by) {
     if (!folder) return folder.error();
     // A window only shows its folder sorted, so cleaning up by a criterion sorts the folder by it.
     if (auto failed = sortFolder(*folder, by)) return failed;
+    auto stored = folderArrangement(*folder);
+    if (!stored) return stored.error();
+    if (*stored != by) return error("The new order of " + *folder + " did not stay in its settings.");
     // Nothing of its view and order changed (in this script or before): it already shows them.
     if (!trackedMetadata_.takeChange(*folder)) return std::nullopt;
-    return showSorted(*window, *folder);
+    if (auto failed = showSorted(*window, *folder)) return failed;
+    // A reload that took the window elsewhere has not shown the folder's new order.
+    auto after = folderOfWindow(*window);
+    if (!after) return after.error();
+    if (*after != *folder) {
+        return error("The " + identity_.name + " window on " + *folder + " showed " + *after + " after reloading.");
+    }
+    return std::nullopt;
 }
 
-std::optional<PlatformError> FileManagerFinder::withFocus(std::uint32_t window,
-                                                          const std::function<std::optional<PlatformError>()>& action) {
-    auto previous = windows_.activeWindow();
-    if (!previous) return previous.error();
-    std::optional<PlatformError> failed = windows_.focus(window);
-    if (!failed) failed = action();
-    if (*previous != 0 && *previous != window) {
-        if (auto refocused = windows_.focus(*previous); refocused && !failed) failed = refocused;
+std::optional<PlatformError> FileManagerFinder::press(const ProgramWindow& window, const session::Control& control) {
+    if (auto failed = accessibility_.press(window.accessible.handle, control)) {
+        return error("Can't make the " + identity_.name + " window \u201c" + window.x11.title +
+                     "\u201d show its new order: " + failed->localizedDescription);
     }
-    return failed;
+    return std::nullopt;
 }
 
 std::optional<PlatformError> FileManagerFinder::openWindow(const std::string& path) {
     auto canonical = finder::canonicalPath(path);
     if (!canonical) return canonical.error();
     if (!isFolder(*canonical)) {
-        return PlatformError::withMessage(*canonical + " is not a folder; only folders open in a window here.");
+        return error(*canonical + " is not a folder; only folders open in a window here.");
     }
     return openFolder(*canonical);
 }
 
-std::optional<PlatformError> FileManagerFinder::activate() {
-    auto windows = folderWindows();
-    if (!windows) return windows.error();
-    // Without a window there is nothing of the file manager's to bring forward.
-    if (windows->empty()) return std::nullopt;
-    return windows_.focus(windows->front().id);
+// The window a script opens next comes to the front by itself; nothing here
+// takes the focus from the user.
+std::optional<PlatformError> FileManagerFinder::activate() { return std::nullopt; }
+
+std::optional<std::string> frontmostApplication(session::WindowSystem& windows, const std::string& fileManagerClass) {
+    auto active = windows.activeWindow();
+    if (!active || *active == 0) return std::nullopt;
+    auto all = windows.windowsTopFirst();
+    if (!all) return std::nullopt;
+    for (const session::X11Window& w : *all) {
+        if (w.id != *active) continue;
+        if (w.wmClass == fileManagerClass) return std::string(finder::kFinderBundleId);
+        return w.wmClass.empty() ? std::nullopt : std::optional<std::string>(w.wmClass);
+    }
+    return std::nullopt;
 }
 
 }  // namespace quorvel::desktops

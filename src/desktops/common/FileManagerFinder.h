@@ -1,24 +1,48 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktops/common/ChangeTrackingMetadata.h"
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/session/Accessibility.h"
+#include "desktops/session/FileManagerBus.h"
+#include "desktops/session/ProgramWindows.h"
+#include "desktops/session/SessionServices.h"
 #include "finder/FinderDictionary.h"
 
 namespace quorvel::desktops {
 
+// Where a backend says what it noticed (a window skipped, and why).
+using Notice = std::function<void(const std::string&)>;
+
+// The session's services a file manager's Finder stands on.
+struct SessionServices {
+    session::WindowSystem& windows;
+    session::Accessibility& accessibility;
+    session::FolderMetadata& metadata;
+    session::FileManagerBus& bus;
+    Notice notice = {};
+};
+
+// Who the file manager is: its name for people, the bus name its process
+// owns, where its windows show their folder, and the metadata key of a
+// folder's view.
+struct FileManagerIdentity {
+    std::string name;
+    std::string busName;
+    session::FolderWidget folderWidget = session::FolderWidget::locationEntry;
+    std::string viewKey;
+};
+
 // What Finder's dictionary looks like over a file manager that keeps each
-// folder's view and order in the folder's GIO metadata and whose folder
-// windows are X11 windows: the windows come from the stacking order, a
-// window's view and order are its folder's, and the desktop is the desktop
-// folder. Each file manager says which windows are its own, how a window
-// names its folder, its metadata words, and how a window and the desktop
-// come to show a new order.
+// folder's view and order in the folder's GIO metadata. Its windows are the
+// frames its own process shows on the accessibility bus, ordered as X11
+// stacks them; a window's folder is what the window's own widgets show, and
+// a window whose folder can't be read that way has none (never a guess).
+// Each file manager says which windows are folder windows, its metadata
+// words, and which of its own controls makes a window show a new order.
 class FileManagerFinder : public finder::FinderDictionary {
 public:
     Expected<std::vector<int>> windowIdsFrontToBack() override;
@@ -32,17 +56,16 @@ public:
     std::optional<PlatformError> activate() override;
 
 protected:
-    FileManagerFinder(xfce::WindowSystem& windows, xfce::FolderMetadata& metadata, std::string desktopFolder,
-                      std::string viewKey);
+    FileManagerFinder(SessionServices services, FileManagerIdentity identity, std::string desktopFolder);
 
-    virtual bool isFolderWindow(const xfce::X11Window& window) const = 0;
-    virtual Expected<std::string> folderOfWindow(const xfce::X11Window& window) = 0;
+    // False for windows of the program's that show no folder (a desktop).
+    virtual bool isFolderWindow(const session::X11Window& window) const = 0;
     virtual std::string viewValue(finder::ViewKind view) const = 0;
     virtual finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const = 0;
     virtual Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) = 0;
     virtual std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) = 0;
-    // Makes the open window show its folder's new order now.
-    virtual std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) = 0;
+    // Makes the open window show its folder's new order now, through its own controls.
+    virtual std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) = 0;
     virtual std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) = 0;
     // Opens a window on the folder, which exists.
     virtual std::optional<PlatformError> openFolder(const std::string& folder) = 0;
@@ -50,23 +73,33 @@ protected:
     // windows would then only seem to be sorted.
     virtual std::optional<PlatformError> checkAnswering() { return std::nullopt; }
 
-    // Focuses the window for the action (keystrokes go to the focused
-    // window), then gives the focus back to the window that had it.
-    std::optional<PlatformError> withFocus(std::uint32_t window, const std::function<std::optional<PlatformError>()>& action);
+    // Every window of the file manager's own process, folder windows or not, the top first.
+    Expected<std::vector<session::ProgramWindow>> programWindows();
+    // Presses one of the window's controls; a control that isn't there is an error.
+    std::optional<PlatformError> press(const session::ProgramWindow& window, const session::Control& control);
 
-    xfce::WindowSystem& windows_;
+    session::WindowSystem& windows_;
+    session::Accessibility& accessibility_;
+    // Every write goes through it, so a window whose folder's settings did not change is left alone.
     ChangeTrackingMetadata trackedMetadata_;
-    xfce::FolderMetadata& metadata_ = trackedMetadata_;
+    session::FolderMetadata& metadata_ = trackedMetadata_;
+    session::FileManagerBus& bus_;
+    FileManagerIdentity identity_;
     std::string desktopFolder_;
 
 private:
-    Expected<std::vector<xfce::X11Window>> folderWindows();
-    Expected<xfce::X11Window> folderWindow(int id);
+    Expected<std::vector<session::ProgramWindow>> folderWindows();
+    Expected<session::ProgramWindow> folderWindow(int id);
+    Expected<std::string> folderOfWindow(const session::ProgramWindow& window);
 
-    std::string viewKey_;
+    Notice notice_;
     std::optional<finder::ArrangeBy> desktopArrangement_;
 };
 
 bool isFolder(const std::string& path);
+
+// "com.apple.finder" when a window of the file manager's class is the
+// active one; otherwise the active window's class, or nothing without one.
+std::optional<std::string> frontmostApplication(session::WindowSystem& windows, const std::string& fileManagerClass);
 
 }  // namespace quorvel::desktops

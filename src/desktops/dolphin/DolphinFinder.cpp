@@ -20,7 +20,7 @@ PlatformError noDesktop() {
 
 }  // namespace
 
-DolphinFinder::DolphinFinder(DolphinBus& bus, xfce::WindowSystem& windows, std::string desktopFolder)
+DolphinFinder::DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, std::string desktopFolder)
     : bus_(bus), windows_(windows), desktopFolder_(std::move(desktopFolder)) {}
 
 Expected<std::vector<DolphinFinder::Listed>> DolphinFinder::windowsFrontToBack() {
@@ -30,7 +30,7 @@ Expected<std::vector<DolphinFinder::Listed>> DolphinFinder::windowsFrontToBack()
     if (!stack) return stack.error();
     // The bus knows Dolphin's windows but not their order; X11 knows the order.
     std::vector<Listed> ordered;
-    for (const xfce::X11Window& x : *stack) {
+    for (const session::X11Window& x : *stack) {
         const auto found = std::find_if(onBus->begin(), onBus->end(),
                                         [&](const DolphinWindow& w) { return w.x11Id == x.id; });
         if (found != onBus->end()) ordered.push_back({*found, x.title});
@@ -147,12 +147,8 @@ std::optional<PlatformError> DolphinFinder::openWindow(const std::string& path) 
     return bus_.openDirectory(windows->front().window, fileUri(*canonical));
 }
 
-std::optional<PlatformError> DolphinFinder::activate() {
-    auto windows = windowsFrontToBack();
-    if (!windows) return windows.error();
-    // Without a window there is nothing of Dolphin's to bring forward.
-    if (windows->empty()) return std::nullopt;
-    return windows_.focus(windows->front().window.x11Id);
-}
+// The window a script opens next comes to the front by itself; nothing here
+// takes the focus from the user.
+std::optional<PlatformError> DolphinFinder::activate() { return std::nullopt; }
 
 }  // namespace quorvel::dolphin

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "desktops/dolphin/DolphinBus.h"
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/session/SessionServices.h"
 #include "finder/FinderDictionary.h"
 
 namespace quorvel::dolphin {
@@ -19,7 +19,7 @@ namespace quorvel::dolphin {
 // Plasma draws the desktop, which is not Dolphin's: arranging it is an error.
 class DolphinFinder final : public finder::FinderDictionary {
 public:
-    DolphinFinder(DolphinBus& bus, xfce::WindowSystem& windows, std::string desktopFolder);
+    DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, std::string desktopFolder);
 
     Expected<std::vector<int>> windowIdsFrontToBack() override;
     Expected<std::string> folderOf(int id) override;
@@ -49,7 +49,7 @@ private:
     std::optional<PlatformError> sortWindow(int id, finder::ArrangeBy by);
 
     DolphinBus& bus_;
-    xfce::WindowSystem& windows_;
+    session::WindowSystem& windows_;
     std::string desktopFolder_;
     std::map<int, Shown> shown_;
 };

@@ -5,7 +5,7 @@
 
 #include "desktops/dolphin/DolphinFinder.h"
 #include "desktops/dolphin/GioDolphinBus.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 
@@ -21,7 +21,7 @@ public:
     std::optional<std::string> delay(double seconds) override;
 
 private:
-    xfce::X11WindowSystem windows_;
+    session::X11WindowSystem windows_;
     GioDolphinBus bus_;
     DolphinFinder finder_;
     finder::Sleeper sleeper_;
@@ -29,10 +29,5 @@ private:
 
 // True when a Dolphin runs on the session bus.
 bool dolphinRunning();
-
-// Turns on the Dolphin setting the backend relies on, full paths in window
-// titles, in the user's dolphinrc under configHome. A running Dolphin reads
-// it when it next starts.
-std::optional<PlatformError> prepareDolphin(const std::string& configHome);
 
 }  // namespace quorvel::dolphin

@@ -57,35 +57,3 @@ std::string fileUri(const std::string& folder) {
 }
 
 }  // namespace quorvel::dolphin
-
-namespace quorvel::dolphin {
-
-std::string configWithEntry(const std::string& text, const std::string& group, const std::string& key,
-                            const std::string& value) {
-    const std::string header = "[" + group + "]";
-    const std::string entry = key + "=" + value + "\n";
-    std::istringstream in(text);
-    std::string out;
-    bool inGroup = false;
-    bool written = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.front() == '[') {
-            inGroup = line == header;
-            out += line + "\n";
-            if (inGroup && !written) {
-                out += entry;
-                written = true;
-            }
-            continue;
-        }
-        // The key as written, or with KDE's flags such as "[$i]".
-        const bool sameKey = line.rfind(key, 0) == 0 && line.size() > key.size() &&
-                             (line[key.size()] == '=' || line[key.size()] == '[' || line[key.size()] == ' ');
-        if (inGroup && sameKey) continue;
-        out += line + "\n";
-    }
-    if (!written) out += (out.empty() || out.back() == '\n' ? "" : "\n") + header + "\n" + entry;
-    return out;
-}
-
-}  // namespace quorvel::dolphin

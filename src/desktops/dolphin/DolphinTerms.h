@@ -24,12 +24,3 @@ std::optional<std::string> folderFromDolphinTitle(const std::string& title);
 std::string fileUri(const std::string& folder);
 
 }  // namespace quorvel::dolphin
-
-namespace quorvel::dolphin {
-
-// A KDE configuration file's text with the key set in the group; every other
-// line is kept as it was.
-std::string configWithEntry(const std::string& text, const std::string& group, const std::string& key,
-                            const std::string& value);
-
-}  // namespace quorvel::dolphin

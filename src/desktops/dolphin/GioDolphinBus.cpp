@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "desktops/xfce/GioBusCall.h"
+#include "desktops/session/GioBusCall.h"
 
 namespace quorvel::dolphin {
 namespace {
@@ -40,7 +40,7 @@ GioDolphinBus::~GioDolphinBus() {
 }
 
 Expected<std::vector<std::string>> GioDolphinBus::services() {
-    auto reply = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    auto reply = session::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                "org.freedesktop.DBus", "ListNames", nullptr, "list the programs on the session bus");
     if (!reply) return reply.error();
     std::vector<std::string> found;
@@ -61,7 +61,7 @@ Expected<std::vector<DolphinWindow>> GioDolphinBus::windows() {
     std::vector<DolphinWindow> windows;
     for (const std::string& service : *services) {
         std::string remoteError;
-        auto tree = xfce::callBus(bus_, connectError_, service.c_str(), "/dolphin",
+        auto tree = session::callBus(bus_, connectError_, service.c_str(), "/dolphin",
                                   "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,
                                   "list Dolphin's windows", &remoteError, kAnswerTimeoutMs);
         // A Dolphin that quit meanwhile has no windows; one that does not answer is not taken for gone.
@@ -73,7 +73,7 @@ Expected<std::vector<DolphinWindow>> GioDolphinBus::windows() {
         g_variant_unref(*tree);
         for (const std::string& node : nodes) {
             const std::string path = "/dolphin/" + node;
-            auto id = xfce::callBus(bus_, connectError_, service.c_str(), path.c_str(), kActionsInterface, "winId",
+            auto id = session::callBus(bus_, connectError_, service.c_str(), path.c_str(), kActionsInterface, "winId",
                                     nullptr, "ask a Dolphin window for its X11 window");
             if (!id) return id.error();
             gint64 x11Id = 0;
@@ -86,7 +86,7 @@ Expected<std::vector<DolphinWindow>> GioDolphinBus::windows() {
 }
 
 Expected<bool> GioDolphinBus::isUrlOpen(const DolphinWindow& window, const std::string& uri) {
-    auto reply = xfce::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kWindowInterface,
+    auto reply = session::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kWindowInterface,
                                "isUrlOpen", g_variant_new("(s)", uri.c_str()), "ask Dolphin which folder it shows");
     if (!reply) return reply.error();
     gboolean open = FALSE;
@@ -97,7 +97,7 @@ Expected<bool> GioDolphinBus::isUrlOpen(const DolphinWindow& window, const std::
 
 std::optional<PlatformError> GioDolphinBus::activateAction(const DolphinWindow& window, const std::string& action) {
     const std::string what = "trigger Dolphin's action " + action;
-    auto reply = xfce::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kActionsInterface,
+    auto reply = session::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kActionsInterface,
                                "activateAction", g_variant_new("(s)", action.c_str()), what.c_str());
     if (!reply) return reply.error();
     gboolean done = FALSE;
@@ -109,7 +109,7 @@ std::optional<PlatformError> GioDolphinBus::activateAction(const DolphinWindow& 
 
 std::optional<PlatformError> GioDolphinBus::openDirectory(const DolphinWindow& window, const std::string& uri) {
     const gchar* uris[] = {uri.c_str(), nullptr};
-    auto reply = xfce::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kWindowInterface,
+    auto reply = session::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kWindowInterface,
                                "openDirectories", g_variant_new("(^asb)", uris, FALSE), "open a folder in Dolphin");
     if (!reply) return reply.error();
     g_variant_unref(*reply);

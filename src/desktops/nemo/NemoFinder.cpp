@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "desktops/caja/CajaTerms.h"
 #include "desktops/nemo/NemoTerms.h"
 
 namespace quorvel::nemo {
@@ -10,50 +9,41 @@ namespace {
 
 using finder::ArrangeBy;
 using finder::ViewKind;
-using xfce::X11Window;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
 }  // namespace
 
-NemoFinder::NemoFinder(NemoServices services, std::string desktopFolder, std::string configHome)
-    : FileManagerFinder(services.windows, services.metadata, std::move(desktopFolder), kViewKey),
-      bus_(services.bus),
-      desktop_(services.desktop),
+NemoFinder::NemoFinder(desktops::SessionServices services, NemoDesktop& desktop, std::string desktopFolder,
+                       std::string configHome)
+    : FileManagerFinder(services, {"Nemo", kNemoBusName, session::FolderWidget::pathBar, kViewKey},
+                        std::move(desktopFolder)),
+      desktop_(desktop),
       layout_(configHome + "/nemo/desktop-metadata", kMaxLayoutBytes, "nemo-desktop's layout") {}
 
-bool NemoFinder::isFolderWindow(const X11Window& window) const { return window.wmClass == kNemoClass; }
-
-Expected<std::string> NemoFinder::folderOfWindow(const X11Window& window) {
-    const std::optional<std::string> folder = folderFromNemoTitle(window.title);
-    if (!folder) {
-        return error("Can't get the folder of the Nemo window \u201c" + window.title +
-                     "\u201d: its title shows no full path.");
-    }
-    if (!desktops::isFolder(*folder)) return error("The folder " + *folder + " of a Nemo window wasn't found.");
-    return *folder;
-}
+// The desktop belongs to nemo-desktop, a process of its own: every frame of Nemo's is a folder window.
+bool NemoFinder::isFolderWindow(const session::X11Window&) const { return true; }
 
 std::string NemoFinder::viewValue(ViewKind view) const { return nemoViewId(view); }
 
 ViewKind NemoFinder::viewKindFrom(const std::optional<std::string>& value) const { return viewKindFromNemo(value); }
 
-// Nemo sorts by the same words and in the same directions as Caja, from which it came.
 Expected<std::optional<ArrangeBy>> NemoFinder::folderArrangement(const std::string& folder) {
     auto sortBy = metadata_.get(folder, kSortByKey);
     if (!sortBy) return sortBy.error();
-    return caja::arrangeByFromCaja(*sortBy);
+    return arrangeByFromNemo(*sortBy);
 }
 
 std::optional<PlatformError> NemoFinder::sortFolder(const std::string& folder, ArrangeBy by) {
-    const caja::CajaSort sort = caja::cajaSort(by);
+    const NemoSort sort = nemoSort(by);
     if (auto failed = metadata_.set(folder, kSortByKey, sort.sortBy)) return failed;
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
 
-// Nemo reads a folder's metadata again when its window reloads (Ctrl+R).
-std::optional<PlatformError> NemoFinder::showSorted(const X11Window& window, const std::string&) {
-    return withFocus(window.id, [&] { return windows_.pressKey("ctrl+r"); });
+// Nemo reads a folder's metadata again when its window reloads; its menu
+// bar's items are there to press even while no menu is open.
+std::optional<PlatformError> NemoFinder::showSorted(const session::ProgramWindow& window, const std::string&) {
+    return press(window, {session::Control::Kind::menuItem, {"View", "Reload"}});
 }
 
 std::optional<PlatformError> NemoFinder::checkAnswering() {
@@ -83,7 +73,7 @@ std::optional<PlatformError> NemoFinder::arrangeDesktop(ArrangeBy by) {
     if (auto silent = bus_.ping(kNemoDesktopBusName)) {
         return error("nemo-desktop does not answer, so the desktop was left as it was (" + silent->description + ")");
     }
-    const caja::CajaSort sort = caja::cajaSort(by);
+    const NemoSort sort = nemoSort(by);
     auto before = readLayout();
     if (!before) return before.error();
     // Already so (nemo-desktop's own default, or arranging, then cleaning up

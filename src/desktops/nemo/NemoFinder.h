@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "desktops/common/FileManagerBus.h"
 #include "desktops/common/FileManagerFinder.h"
 #include "desktops/common/GuardedFile.h"
 
@@ -24,39 +23,32 @@ public:
     virtual std::optional<PlatformError> start() = 0;
 };
 
-struct NemoServices {
-    xfce::WindowSystem& windows;
-    xfce::FolderMetadata& metadata;
-    desktops::FileManagerBus& bus;
-    NemoDesktop& desktop;
-};
-
-// Finder's dictionary over Cinnamon's Nemo: its folder windows, whose titles
-// carry the full path, and nemo-desktop. A folder's view and order are its
-// Nemo metadata, which an open window shows when reloaded. The desktop is
-// laid out by nemo-desktop itself: arranging it writes the sort order to its
-// layout file while it is stopped, and starts it again.
+// Finder's dictionary over Cinnamon's Nemo: its folder windows and
+// nemo-desktop. A window's folder is what its path bar shows, the checked
+// button and those above it. A folder's view and order are its Nemo
+// metadata, which an open window shows through its own View → Reload. The
+// desktop is laid out by nemo-desktop itself: arranging it writes the sort
+// order to its layout file while it is stopped, and starts it again.
 class NemoFinder final : public desktops::FileManagerFinder {
 public:
     static constexpr std::size_t kMaxLayoutBytes = 4 * 1024 * 1024;
 
-    NemoFinder(NemoServices services, std::string desktopFolder, std::string configHome);
+    NemoFinder(desktops::SessionServices services, NemoDesktop& desktop, std::string desktopFolder,
+               std::string configHome);
 
 private:
-    bool isFolderWindow(const xfce::X11Window& window) const override;
-    Expected<std::string> folderOfWindow(const xfce::X11Window& window) override;
+    bool isFolderWindow(const session::X11Window& window) const override;
     std::string viewValue(finder::ViewKind view) const override;
     finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const override;
     Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) override;
     std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) override;
-    std::optional<PlatformError> showSorted(const xfce::X11Window& window, const std::string& folder) override;
+    std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
     std::optional<PlatformError> checkAnswering() override;
     // The layout file's text, "" when there is none yet.
     Expected<std::string> readLayout();
 
-    desktops::FileManagerBus& bus_;
     NemoDesktop& desktop_;
     desktops::GuardedFile layout_;
 };

@@ -60,28 +60,15 @@ std::optional<PlatformError> ProcessNemoDesktop::start() {
     return PlatformError::withMessage("nemo-desktop did not start again.");
 }
 
-NemoScriptHost::NemoScriptHost(finder::Sleeper sleeper)
-    : finder_({windows_, metadata_, bus_, desktop_}, xdg::desktopDirectory(), xdg::configHome()),
+NemoScriptHost::NemoScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
+    : finder_({windows_, accessibility_, metadata_, bus_, std::move(notice)}, desktop_, xdg::desktopDirectory(),
+              xdg::configHome()),
       sleeper_(std::move(sleeper)) {}
 
 std::optional<std::string> NemoScriptHost::delay(double seconds) {
     // Nemo keeps going meanwhile; nothing is held here.
     if (sleeper_) sleeper_(seconds);
     return std::nullopt;
-}
-
-std::optional<PlatformError> prepareNemo() {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    GSettingsSchema* schema =
-        source != nullptr ? g_settings_schema_source_lookup(source, "org.nemo.preferences", TRUE) : nullptr;
-    if (schema == nullptr) return PlatformError::withMessage("Nemo's settings (org.nemo.preferences) are not installed.");
-    g_settings_schema_unref(schema);
-    GSettings* settings = g_settings_new("org.nemo.preferences");
-    const gboolean done = g_settings_set_boolean(settings, "show-full-path-titles", TRUE);
-    g_settings_sync();
-    g_object_unref(settings);
-    if (done) return std::nullopt;
-    return PlatformError::withMessage("Can't turn on Nemo's full-path window titles.");
 }
 
 }  // namespace quorvel::nemo

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "desktops/common/GioFileManagerBus.h"
+#include "desktops/session/ProcessAccessibility.h"
+#include "desktops/session/GioFileManagerBus.h"
 #include "desktops/nemo/NemoFinder.h"
-#include "desktops/xfce/GioServices.h"
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/GioFolderMetadata.h"
+#include "desktops/xfce/GioXfceBus.h"
+#include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 
@@ -13,34 +15,32 @@ namespace quorvel::nemo {
 // started on its own (not a child of ours), seen through its bus name.
 class ProcessNemoDesktop final : public NemoDesktop {
 public:
-    explicit ProcessNemoDesktop(desktops::GioFileManagerBus& bus) : bus_(bus) {}
+    explicit ProcessNemoDesktop(session::GioFileManagerBus& bus) : bus_(bus) {}
     bool running() override;
     std::optional<PlatformError> stop() override;
     std::optional<PlatformError> start() override;
 
 private:
-    desktops::GioFileManagerBus& bus_;
+    session::GioFileManagerBus& bus_;
 };
 
 // Runs one script against the user's Cinnamon session: the X display, the
-// session bus and this user's desktop folder, each reached afresh.
+// accessibility bus, the session bus and this user's desktop folder.
 class NemoScriptHost final : public finder::ScriptHost {
 public:
-    explicit NemoScriptHost(finder::Sleeper sleeper);
+    NemoScriptHost(finder::Sleeper sleeper, desktops::Notice notice);
 
     finder::FinderDictionary& finder() override { return finder_; }
     std::optional<std::string> delay(double seconds) override;
 
 private:
-    xfce::X11WindowSystem windows_;
-    xfce::GioFolderMetadata metadata_;
-    desktops::GioFileManagerBus bus_{"nemo"};
+    session::X11WindowSystem windows_;
+    session::ProcessAccessibility accessibility_{session::FolderWidget::pathBar};
+    session::GioFolderMetadata metadata_;
+    session::GioFileManagerBus bus_{"nemo"};
     ProcessNemoDesktop desktop_{bus_};
     NemoFinder finder_;
     finder::Sleeper sleeper_;
 };
-
-// Turns on the Nemo setting the backend relies on: full paths in window titles.
-std::optional<PlatformError> prepareNemo();
 
 }  // namespace quorvel::nemo

@@ -5,6 +5,7 @@
 
 namespace quorvel::nemo {
 
+using finder::ArrangeBy;
 using finder::ViewKind;
 
 std::string nemoViewId(ViewKind view) {
@@ -22,13 +23,21 @@ ViewKind viewKindFromNemo(const std::optional<std::string>& viewId) {
     return ViewKind::icon;
 }
 
-std::optional<std::string> folderFromNemoTitle(const std::string& title) {
-    // The name may itself hold " - ": the path is the part whose last name is what precedes it.
-    for (std::size_t at = title.find(" - /"); at != std::string::npos; at = title.find(" - /", at + 1)) {
-        const std::string name = title.substr(0, at);
-        const std::string path = title.substr(at + 3);
-        const std::string last = path == "/" ? "/" : path.substr(path.find_last_of('/') + 1);
-        if (last == name) return path;
+NemoSort nemoSort(ArrangeBy by) {
+    switch (by) {
+        case ArrangeBy::name: return {"name", false};
+        case ArrangeBy::kind: return {"type", false};
+        case ArrangeBy::modificationDate: return {"modification date", true};
+        case ArrangeBy::creationDate: return {"creation date", true};
+        case ArrangeBy::size: return {"size", true};
+    }
+    return {"name", false};
+}
+
+std::optional<ArrangeBy> arrangeByFromNemo(const std::optional<std::string>& sortBy) {
+    for (const ArrangeBy by : {ArrangeBy::name, ArrangeBy::kind, ArrangeBy::modificationDate, ArrangeBy::creationDate,
+                               ArrangeBy::size}) {
+        if (sortBy == nemoSort(by).sortBy) return by;
     }
     return std::nullopt;
 }

@@ -15,9 +15,14 @@ inline constexpr const char* kSortReversedKey = "metadata::nemo-icon-view-sort-r
 std::string nemoViewId(finder::ViewKind view);
 finder::ViewKind viewKindFromNemo(const std::optional<std::string>& viewId);
 
-// The folder of a Nemo window titled "Name - /full/path" (Nemo's full-path
-// titles); nothing for any other title.
-std::optional<std::string> folderFromNemoTitle(const std::string& title);
+// Nemo's criterion and direction: dates newest first and sizes largest
+// first, as the clean-up order has them.
+struct NemoSort {
+    std::string sortBy;
+    bool reversed = false;
+};
+NemoSort nemoSort(finder::ArrangeBy by);
+std::optional<finder::ArrangeBy> arrangeByFromNemo(const std::optional<std::string>& sortBy);
 
 // How nemo-desktop lays out the desktop, from its layout file: auto-arranged
 // by name unless the file says otherwise.

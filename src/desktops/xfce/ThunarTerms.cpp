@@ -39,14 +39,4 @@ std::optional<ArrangeBy> arrangeByFromThunar(const std::optional<std::string>& c
     return std::nullopt;
 }
 
-std::optional<std::string> folderFromTitle(const std::string& title) {
-    static const std::string suffix = " - Thunar";
-    if (title.size() <= suffix.size() || title.compare(title.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        return std::nullopt;
-    }
-    std::string folder = title.substr(0, title.size() - suffix.size());
-    if (folder.empty() || folder.front() != '/') return std::nullopt;
-    return folder;
-}
-
 }  // namespace quorvel::xfce

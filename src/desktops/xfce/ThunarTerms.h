@@ -24,8 +24,4 @@ struct ThunarSort {
 ThunarSort thunarSort(finder::ArrangeBy by);
 std::optional<finder::ArrangeBy> arrangeByFromThunar(const std::optional<std::string>& column);
 
-// The folder of a Thunar window titled "/full/path - Thunar"; nothing for
-// any other title.
-std::optional<std::string> folderFromTitle(const std::string& title);
-
 }  // namespace quorvel::xfce

@@ -1,58 +1,45 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "desktops/xfce/XfceServices.h"
-#include "desktops/xfce/XfdesktopIconFile.h"
 #include "desktops/common/FileManagerFinder.h"
+#include "desktops/xfce/XfceBus.h"
+#include "desktops/xfce/XfdesktopIconFile.h"
 
 namespace quorvel::xfce {
 
 inline constexpr const char* kThunarBusName = "org.xfce.FileManager";
 inline constexpr const char* kXfdesktopBusName = "org.xfce.xfdesktop";
 
-struct XfceServices {
-    WindowSystem& windows;
-    FolderMetadata& metadata;
-    XfceBus& bus;
-};
-
 // Finder's dictionary over Xfce: Thunar's folder windows and xfdesktop's
-// desktop. A window's folder comes from its full-path title; its view and
-// order are the folder's own Thunar settings, which an open window shows once
-// it re-enters the folder. The desktop's order is written to xfdesktop's
+// desktop. A window's folder is what its location bar shows; its view and
+// order are the folder's own Thunar settings, which an open window shows
+// once the folder is announced as changed and the window's own Reload
+// button is pressed. The desktop's order is written to xfdesktop's
 // positions file and applied by redrawing its icons.
 class XfceFinder final : public desktops::FileManagerFinder {
 public:
-    XfceFinder(XfceServices services, std::string desktopFolder, std::string configHome);
+    XfceFinder(desktops::SessionServices services, XfceBus& bus, std::string desktopFolder, std::string configHome);
 
 private:
-    bool isFolderWindow(const X11Window& window) const override;
-    Expected<std::string> folderOfWindow(const X11Window& window) override;
+    bool isFolderWindow(const session::X11Window& window) const override;
     std::string viewValue(finder::ViewKind view) const override;
     finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const override;
     Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) override;
     std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) override;
-    std::optional<PlatformError> showSorted(const X11Window& window, const std::string& folder) override;
+    std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
     std::optional<PlatformError> checkAnswering() override;
     std::optional<PlatformError> redrawDesktopIcons();
 
-    XfceBus& bus_;
+    XfceBus& xfceBus_;
     XfdesktopIconFile iconFile_;
 };
 
-// "com.apple.finder" when a window of the file manager's class (Thunar's,
-// unless another is named) is the active one; otherwise the active window's
-// class, or nothing without one.
-std::optional<std::string> frontmostApplication(WindowSystem& windows, const std::string& fileManagerClass = "Thunar");
-
-// Turns on the Thunar settings the backend relies on: full paths in window
-// titles and settings of a folder's own.
+// Turns on the one Thunar setting the backend needs: settings of a folder's
+// own, without which a folder can't keep an order of its own.
 std::optional<PlatformError> prepareThunar(XfceBus& bus);
 
 }  // namespace quorvel::xfce

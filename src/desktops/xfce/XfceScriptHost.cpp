@@ -4,8 +4,10 @@
 
 namespace quorvel::xfce {
 
-XfceScriptHost::XfceScriptHost(finder::Sleeper sleeper)
-    : finder_({windows_, metadata_, bus_}, xdg::desktopDirectory(), xdg::configHome()), sleeper_(std::move(sleeper)) {}
+XfceScriptHost::XfceScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
+    : finder_({windows_, accessibility_, metadata_, fileManagerBus_, std::move(notice)}, bus_, xdg::desktopDirectory(),
+              xdg::configHome()),
+      sleeper_(std::move(sleeper)) {}
 
 std::optional<std::string> XfceScriptHost::delay(double seconds) {
     // Thunar and xfdesktop keep going meanwhile; nothing is held here.

@@ -1,60 +1,73 @@
-#include "XfceFakes.h"
+#include "SessionFakes.h"
 
-#include "desktops/xfce/ThunarTerms.h"
-
-namespace quorvel::xfce::test {
+namespace quorvel::desktops::test {
 namespace {
 
 PlatformError error(const std::string& message) { return PlatformError::withMessage(message); }
 
 }  // namespace
 
-X11Window* FakeWindowSystem::find(std::uint32_t id) {
-    for (X11Window& w : stack) {
-        if (w.id == id) return &w;
+std::uint32_t FakeSession::add(unsigned pid, const std::string& wmClass, const std::string& title,
+                               std::optional<std::string> folder, std::set<std::string> controls, bool onTop) {
+    const std::uint32_t id = nextId_++;
+    const int offset = static_cast<int>(stack.size()) * 30;
+    FakeWindow window{{id, wmClass, title, "", pid, {offset, offset, 640, 505}}, true, std::move(folder),
+                      std::move(controls)};
+    stack.insert(onTop ? stack.begin() : stack.end(), std::move(window));
+    return id;
+}
+
+FakeWindow* FakeSession::find(std::uint32_t id) {
+    for (FakeWindow& w : stack) {
+        if (w.x11.id == id) return &w;
     }
     return nullptr;
 }
 
-Expected<std::vector<X11Window>> FakeWindowSystem::windowsTopFirst() {
+Expected<std::vector<X11Window>> FakeSession::windowsTopFirst() {
     if (failure) return error(*failure);
-    return stack;
+    std::vector<X11Window> windows;
+    for (const FakeWindow& w : stack) windows.push_back(w.x11);
+    return windows;
 }
 
-Expected<std::uint32_t> FakeWindowSystem::activeWindow() {
+Expected<std::uint32_t> FakeSession::activeWindow() {
     if (failure) return error(*failure);
     return active;
 }
 
-std::optional<PlatformError> FakeWindowSystem::focus(std::uint32_t window) {
-    if (failure) return error(*failure);
-    events.push_back("focus " + std::to_string(window));
-    if (find(window) == nullptr) return error("no window " + std::to_string(window));
-    active = window;
-    return std::nullopt;
-}
-
-std::optional<PlatformError> FakeWindowSystem::pressKey(const std::string& combination) {
-    if (failure) return error(*failure);
-    events.push_back("key " + combination);
-    X11Window* w = find(active);
-    if (w == nullptr || w->wmClass != "Thunar" || thunarIgnoresKeys) return std::nullopt;
-    const auto folder = folderFromTitle(w->title);
-    if (!folder) return std::nullopt;
-    if (combination == "alt+Up" && *folder != "/") {
-        history_[w->id].push_back(*folder);
-        const std::size_t slash = folder->find_last_of('/');
-        w->title = (slash == 0 ? "/" : folder->substr(0, slash)) + " - Thunar";
-    } else if (combination == "alt+Left" && !history_[w->id].empty()) {
-        w->title = history_[w->id].back() + " - Thunar";
-        history_[w->id].pop_back();
+// The program's own order is not the stacking order: the oldest window first.
+Expected<std::vector<session::AccessibleWindow>> FakeSession::windowsOf(unsigned processId) {
+    std::vector<session::AccessibleWindow> windows;
+    for (std::size_t i = stack.size(); i-- > 0;) {
+        const FakeWindow& w = stack[i];
+        if (w.x11.processId == processId && w.accessible) {
+            windows.push_back({static_cast<int>(i), w.x11.title, w.x11.id == active, w.x11.rect});
+        }
     }
+    return windows;
+}
+
+Expected<std::string> FakeSession::folderShown(int handle, session::FolderWidget) {
+    const FakeWindow& w = stack.at(static_cast<std::size_t>(handle));
+    if (!w.folder) return error("its location bar shows no full path");
+    return *w.folder;
+}
+
+std::optional<PlatformError> FakeSession::press(int handle, const session::Control& control) {
+    FakeWindow& w = stack.at(static_cast<std::size_t>(handle));
+    std::string name = control.kind == session::Control::Kind::button ? "button " : "menu ";
+    for (std::size_t i = 0; i < control.names.size(); ++i) name += (i == 0 ? "" : "/") + control.names[i];
+    if (w.controls.count(name) == 0) return error("The window has no " + control.describe() + " to press.");
+    events.push_back("press " + w.x11.title + " " + name);
+    if (onPress) onPress(w, control);
     return std::nullopt;
 }
 
-bool FakeWindowSystem::waitForTitle(std::uint32_t window, const std::string& title) {
-    const X11Window* w = find(window);
-    return w != nullptr && w->title == title;
+std::optional<unsigned> FakeSession::processOf(const std::string& busName) {
+    const auto it = owners.find(busName);
+    if (it == owners.end()) return std::nullopt;
+    return it->second;
 }
 
 Expected<std::optional<std::string>> FakeFolderMetadata::get(const std::string& folder, const std::string& key) {
@@ -67,6 +80,7 @@ Expected<std::optional<std::string>> FakeFolderMetadata::get(const std::string& 
 std::optional<PlatformError> FakeFolderMetadata::set(const std::string& folder, const std::string& key,
                                                      const std::string& value) {
     if (serviceMissing) return error("Can't change the settings of the folder " + folder + ": metadata service missing");
+    if (ignoredKeys.count(key) != 0) return std::nullopt;
     values[{folder, key}] = value;
     return std::nullopt;
 }
@@ -104,4 +118,4 @@ std::optional<PlatformError> FakeXfceBus::displayFolder(const std::string& folde
     return std::nullopt;
 }
 
-}  // namespace quorvel::xfce::test
+}  // namespace quorvel::desktops::test

@@ -1,19 +1,10 @@
 #pragma once
 
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/xfce/XfceBus.h"
 
 typedef struct _GDBusConnection GDBusConnection;
 
 namespace quorvel::xfce {
-
-// Folder metadata through GIO, which hands it to the metadata service (gvfsd-metadata).
-class GioFolderMetadata final : public FolderMetadata {
-public:
-    Expected<std::optional<std::string>> get(const std::string& folder, const std::string& key) override;
-    std::optional<PlatformError> set(const std::string& folder, const std::string& key,
-                                     const std::string& value) override;
-    std::optional<PlatformError> announceChange(const std::string& folder) override;
-};
 
 // The session bus through GDBus, with blocking calls: scripts run on worker
 // threads of their own, and quorvel-finder has no event loop.

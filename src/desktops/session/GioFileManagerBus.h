@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "desktops/common/FileManagerBus.h"
+#include "desktops/session/FileManagerBus.h"
 
 typedef struct _GDBusConnection GDBusConnection;
 
-namespace quorvel::desktops {
+namespace quorvel::session {
 
 // The session bus through GDBus, with blocking calls, for the file manager
 // whose program is named.
@@ -17,6 +17,7 @@ public:
     GioFileManagerBus(const GioFileManagerBus&) = delete;
     GioFileManagerBus& operator=(const GioFileManagerBus&) = delete;
 
+    std::optional<unsigned> processOf(const std::string& busName) override;
     bool ownsFileManagerName() override;
     std::optional<PlatformError> showFolder(const std::string& folder) override;
     std::optional<PlatformError> ping(const std::string& busName) override;
@@ -29,4 +30,4 @@ private:
     std::string connectError_;
 };
 
-}  // namespace quorvel::desktops
+}  // namespace quorvel::session

@@ -1,15 +1,13 @@
-#include "desktops/xfce/GioServices.h"
-#include "desktops/xfce/GioBusCall.h"
+#include "desktops/xfce/GioXfceBus.h"
 
-#include <fcntl.h>
 #include <gio/gio.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
+#include "desktops/session/GioBusCall.h"
 
 namespace quorvel::xfce {
 namespace {
+
+using session::callBus;
 
 // A running program answers a ping at once; a user would not wait longer for one that is stopped.
 constexpr int kPingTimeoutMs = 2000;
@@ -22,72 +20,6 @@ std::string messageOf(GError* error) {
 }
 
 }  // namespace
-
-Expected<std::optional<std::string>> GioFolderMetadata::get(const std::string& folder, const std::string& key) {
-    GFile* file = g_file_new_for_path(folder.c_str());
-    GError* error = nullptr;
-    GFileInfo* info = g_file_query_info(file, key.c_str(), G_FILE_QUERY_INFO_NONE, nullptr, &error);
-    g_object_unref(file);
-    if (info == nullptr) {
-        return PlatformError::withMessage("Can't read the settings of the folder " + folder + ": " + messageOf(error));
-    }
-    std::optional<std::string> value;
-    if (const char* text = g_file_info_get_attribute_string(info, key.c_str())) value = text;
-    g_object_unref(info);
-    return value;
-}
-
-std::optional<PlatformError> GioFolderMetadata::set(const std::string& folder, const std::string& key,
-                                                    const std::string& value) {
-    GFile* file = g_file_new_for_path(folder.c_str());
-    GError* error = nullptr;
-    const gboolean done =
-        g_file_set_attribute_string(file, key.c_str(), value.c_str(), G_FILE_QUERY_INFO_NONE, nullptr, &error);
-    g_object_unref(file);
-    if (done) return std::nullopt;
-    return PlatformError::withMessage("Can't change the settings of the folder " + folder +
-                                      " (is the metadata service gvfsd-metadata installed?): " + messageOf(error));
-}
-
-std::optional<PlatformError> GioFolderMetadata::announceChange(const std::string& folder) {
-    // Setting the times to what they are changes nothing a user sees, but the
-    // kernel reports an attribute change to every watcher of the folder.
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) {
-        const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        if (::utimensat(AT_FDCWD, folder.c_str(), times, 0) == 0) return std::nullopt;
-    }
-    return PlatformError::withMessage("Can't tell Thunar that the settings of " + folder + " changed: " +
-                                      std::strerror(errno));
-}
-
-// One blocking call; the reply, or the error's message.
-Expected<GVariant*> callBus(GDBusConnection* bus, const std::string& connectError, const char* name, const char* path,
-                            const char* interface, const char* method, GVariant* parameters, const char* what,
-                            std::string* remoteError, int timeoutMs) {
-    if (bus == nullptr) {
-        if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
-        return PlatformError::withMessage(std::string("Can't ") + what + ": no session bus (" + connectError + ").");
-    }
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, name, path, interface, method, parameters, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &error);
-    if (reply == nullptr) {
-        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
-            g_error_free(error);
-            return PlatformError::withMessage(std::string("Can't ") + what + ": " + name +
-                                              " does not answer (the program may be stopped or busy).");
-        }
-        if (remoteError != nullptr && error != nullptr) {
-            if (gchar* name = g_dbus_error_get_remote_error(error)) {
-                *remoteError = name;
-                g_free(name);
-            }
-        }
-        return PlatformError::withMessage(std::string("Can't ") + what + ": " + messageOf(error));
-    }
-    return reply;
-}
 
 GioXfceBus::GioXfceBus() {
     GError* error = nullptr;

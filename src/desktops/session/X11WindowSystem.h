@@ -2,12 +2,13 @@
 
 #include <memory>
 
-#include "desktops/xfce/XfceServices.h"
+#include "desktops/session/SessionServices.h"
 
-namespace quorvel::xfce {
+namespace quorvel::session {
 
-// The X display named by DISPLAY, through xcb: EWMH for the stacking order
-// and focus, XTest for keystrokes. One connection per object.
+// The X display named by DISPLAY, through xcb and EWMH: the stacking order,
+// each window's process and place, the active window. One connection per
+// object.
 class X11WindowSystem final : public WindowSystem {
 public:
     X11WindowSystem();
@@ -17,9 +18,6 @@ public:
 
     Expected<std::vector<X11Window>> windowsTopFirst() override;
     Expected<std::uint32_t> activeWindow() override;
-    std::optional<PlatformError> focus(std::uint32_t window) override;
-    std::optional<PlatformError> pressKey(const std::string& combination) override;
-    bool waitForTitle(std::uint32_t window, const std::string& title) override;
     Expected<int> screenHeight() override;
 
 private:
@@ -27,4 +25,4 @@ private:
     std::unique_ptr<Connection> connection_;
 };
 
-}  // namespace quorvel::xfce
+}  // namespace quorvel::session

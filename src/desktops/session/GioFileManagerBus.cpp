@@ -1,10 +1,10 @@
-#include "desktops/common/GioFileManagerBus.h"
+#include "desktops/session/GioFileManagerBus.h"
 
 #include <fstream>
 
-#include "desktops/xfce/GioBusCall.h"
+#include "desktops/session/GioBusCall.h"
 
-namespace quorvel::desktops {
+namespace quorvel::session {
 namespace {
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
@@ -53,22 +53,25 @@ GioFileManagerBus::~GioFileManagerBus() {
     if (bus_ != nullptr) g_object_unref(bus_);
 }
 
-bool GioFileManagerBus::ownsFileManagerName() {
-    auto owner = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kFileManagerName),
-                               "ask the bus who shows folders");
-    if (!owner) return false;
+std::optional<unsigned> GioFileManagerBus::processOf(const std::string& busName) {
+    auto owner = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "GetNameOwner", g_variant_new("(s)", busName.c_str()), "ask the bus who owns a name");
+    if (!owner) return std::nullopt;
     const gchar* unique = nullptr;
     g_variant_get(*owner, "(&s)", &unique);
-    auto pid = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                             "org.freedesktop.DBus", "GetConnectionUnixProcessID", g_variant_new("(s)", unique),
-                             "ask the bus which program shows folders");
+    auto pid = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                       "GetConnectionUnixProcessID", g_variant_new("(s)", unique), "ask the bus for a process");
     g_variant_unref(*owner);
-    if (!pid) return false;
+    if (!pid) return std::nullopt;
     guint32 id = 0;
     g_variant_get(*pid, "(u)", &id);
     g_variant_unref(*pid);
-    return commandOf(id) == program_;
+    return id;
+}
+
+bool GioFileManagerBus::ownsFileManagerName() {
+    const auto pid = processOf(kFileManagerName);
+    return pid && commandOf(*pid) == program_;
 }
 
 std::optional<PlatformError> GioFileManagerBus::showFolder(const std::string& folder) {
@@ -76,7 +79,7 @@ std::optional<PlatformError> GioFileManagerBus::showFolder(const std::string& fo
     if (!named) return named.error();
     gchar* uri = *named;
     const gchar* uris[] = {uri, nullptr};
-    auto reply = xfce::callBus(bus_, connectError_, kFileManagerName, "/org/freedesktop/FileManager1",
+    auto reply = callBus(bus_, connectError_, kFileManagerName, "/org/freedesktop/FileManager1",
                                "org.freedesktop.FileManager1", "ShowFolders", g_variant_new("(^ass)", uris, ""),
                                ("open the folder " + folder + " in " + program_).c_str());
     g_free(uri);
@@ -115,7 +118,7 @@ std::optional<PlatformError> GioFileManagerBus::ping(const std::string& busName)
 }
 
 bool GioFileManagerBus::nameHasOwner(const std::string& name) {
-    auto reply = xfce::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    auto reply = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
                                "ask the bus");
     if (!reply) return false;
@@ -125,4 +128,4 @@ bool GioFileManagerBus::nameHasOwner(const std::string& name) {
     return owned != FALSE;
 }
 
-}  // namespace quorvel::desktops
+}  // namespace quorvel::session

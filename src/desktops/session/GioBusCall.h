@@ -6,7 +6,7 @@
 
 #include "platform/PlatformError.h"
 
-namespace quorvel::xfce {
+namespace quorvel::session {
 
 // One blocking call on the session bus; the reply (the caller unrefs it), or
 // an error that starts "Can't WHAT". Without a connection the error names
@@ -18,4 +18,4 @@ Expected<GVariant*> callBus(GDBusConnection* bus, const std::string& connectErro
                             const char* interface, const char* method, GVariant* parameters, const char* what,
                             std::string* remoteError = nullptr, int timeoutMs = kBusCallTimeoutMs);
 
-}  // namespace quorvel::xfce
+}  // namespace quorvel::session

@@ -1,35 +1,17 @@
-#include "desktops/xfce/X11WindowSystem.h"
+#include "desktops/session/X11WindowSystem.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
-#include <xcb/xtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <map>
-#include <sstream>
-#include <thread>
 #include <utility>
 
-namespace quorvel::xfce {
+namespace quorvel::session {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds(5);
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
-
 PlatformError noDisplay() {
-    return PlatformError::withMessage("Can't reach the X display (DISPLAY is unset or refuses us), so Thunar's "
-                                      "windows can't be seen.");
-}
-
-// Key symbols of the combinations we type.
-const std::map<std::string, xcb_keysym_t>& keysyms() {
-    static const std::map<std::string, xcb_keysym_t> table{
-        {"alt", 0xffe9}, {"ctrl", 0xffe3}, {"shift", 0xffe1}, {"Up", 0xff52},
-        {"Down", 0xff54}, {"Left", 0xff51}, {"Right", 0xff53}, {"r", 0x72},
-    };
-    return table;
+    return PlatformError::withMessage("Can't reach the X display (DISPLAY is unset or refuses us), so the file "
+                                      "manager's windows can't be seen.");
 }
 
 }  // namespace
@@ -95,29 +77,37 @@ struct X11WindowSystem::Connection {
         return window;
     }
 
-    std::optional<xcb_keycode_t> keycode(xcb_keysym_t keysym) {
-        const xcb_setup_t* setup = xcb_get_setup(xcb);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto cookie = xcb_get_keyboard_mapping(xcb, setup->min_keycode, static_cast<std::uint8_t>(count));
-        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(xcb, cookie, nullptr);
-        if (reply == nullptr) return std::nullopt;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-        const int perCode = reply->keysyms_per_keycode;
-        std::optional<xcb_keycode_t> found;
-        for (int code = 0; code < count && !found; ++code) {
-            for (int i = 0; i < perCode; ++i) {
-                if (syms[code * perCode + i] == keysym) {
-                    found = static_cast<xcb_keycode_t>(setup->min_keycode + code);
-                    break;
-                }
-            }
-        }
-        std::free(reply);
-        return found;
+    unsigned processId(xcb_window_t window) {
+        std::uint32_t pid = 0;
+        if (!xcb_ewmh_get_wm_pid_reply(&ewmh, xcb_ewmh_get_wm_pid(&ewmh, window), &pid, nullptr)) return 0;
+        return pid;
     }
 
-    // Waits until the server has handled every request sent so far.
-    void sync() { std::free(xcb_get_input_focus_reply(xcb, xcb_get_input_focus(xcb), nullptr)); }
+    // The window's place on the root, widened by the frame the window manager drew around it.
+    ScreenRect rect(xcb_window_t window) {
+        ScreenRect place;
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, window), nullptr);
+        if (geometry == nullptr) return place;
+        place.width = geometry->width;
+        place.height = geometry->height;
+        std::free(geometry);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+        xcb_translate_coordinates_reply_t* origin =
+            xcb_translate_coordinates_reply(xcb, xcb_translate_coordinates(xcb, window, root, 0, 0), nullptr);
+        if (origin != nullptr) {
+            place.x = origin->dst_x;
+            place.y = origin->dst_y;
+            std::free(origin);
+        }
+        xcb_ewmh_get_extents_reply_t frame{};
+        if (xcb_ewmh_get_frame_extents_reply(&ewmh, xcb_ewmh_get_frame_extents(&ewmh, window), &frame, nullptr)) {
+            place.x -= static_cast<int>(frame.left);
+            place.y -= static_cast<int>(frame.top);
+            place.width += static_cast<int>(frame.left + frame.right);
+            place.height += static_cast<int>(frame.top + frame.bottom);
+        }
+        return place;
+    }
 };
 
 X11WindowSystem::X11WindowSystem() : connection_(std::make_unique<Connection>()) {}
@@ -137,7 +127,7 @@ Expected<std::vector<X11Window>> X11WindowSystem::windowsTopFirst() {
     for (std::uint32_t i = list.windows_len; i-- > 0;) {
         const xcb_window_t id = list.windows[i];
         auto [instance, wmClass] = c.wmClass(id);
-        windows.push_back({id, std::move(wmClass), c.title(id), std::move(instance)});
+        windows.push_back({id, std::move(wmClass), c.title(id), std::move(instance), c.processId(id), c.rect(id)});
     }
     xcb_ewmh_get_windows_reply_wipe(&list);
     return windows;
@@ -148,52 +138,6 @@ Expected<std::uint32_t> X11WindowSystem::activeWindow() {
     return static_cast<std::uint32_t>(connection_->active().value_or(XCB_NONE));
 }
 
-std::optional<PlatformError> X11WindowSystem::focus(std::uint32_t window) {
-    if (!connection_->usable()) return noDisplay();
-    Connection& c = *connection_;
-    // Asked as a pager would, so that the window manager does not hold the focus back.
-    xcb_ewmh_request_change_active_window(&c.ewmh, c.screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                          XCB_CURRENT_TIME, c.active().value_or(XCB_NONE));
-    xcb_flush(c.xcb);
-    const auto deadline = Clock::now() + kPatience;
-    while (Clock::now() < deadline) {
-        if (c.active() == window) return std::nullopt;
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return PlatformError::withMessage("The window manager did not give the focus to the window " +
-                                      std::to_string(window) + ".");
-}
-
-std::optional<PlatformError> X11WindowSystem::pressKey(const std::string& combination) {
-    if (!connection_->usable()) return noDisplay();
-    Connection& c = *connection_;
-    std::vector<xcb_keycode_t> codes;
-    std::istringstream parts(combination);
-    std::string part;
-    while (std::getline(parts, part, '+')) {
-        const auto sym = keysyms().find(part);
-        const auto code = sym == keysyms().end() ? std::nullopt : c.keycode(sym->second);
-        if (!code) return PlatformError::withMessage("The key " + part + " is not on this keyboard.");
-        codes.push_back(*code);
-    }
-    for (const xcb_keycode_t code : codes) xcb_test_fake_input(c.xcb, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
-        xcb_test_fake_input(c.xcb, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    }
-    c.sync();
-    return std::nullopt;
-}
-
-bool X11WindowSystem::waitForTitle(std::uint32_t window, const std::string& title) {
-    if (!connection_->usable()) return false;
-    const auto deadline = Clock::now() + kPatience;
-    while (Clock::now() < deadline) {
-        if (connection_->title(window) == title) return true;
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return false;
-}
-
 Expected<int> X11WindowSystem::screenHeight() {
     if (!connection_->usable()) return noDisplay();
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_->xcb));
@@ -201,4 +145,4 @@ Expected<int> X11WindowSystem::screenHeight() {
     return static_cast<int>(it.data->height_in_pixels);
 }
 
-}  // namespace quorvel::xfce
+}  // namespace quorvel::session

@@ -5,13 +5,16 @@
 
 #include "platform/PlatformError.h"
 
-namespace quorvel::desktops {
+namespace quorvel::session {
 
-// org.freedesktop.FileManager1 on the session bus, which several file
-// managers claim.
+// The session bus as a file manager is found on it: the process behind its
+// own name, and org.freedesktop.FileManager1, which several file managers
+// claim.
 class FileManagerBus {
 public:
     virtual ~FileManagerBus() = default;
+    // The process that owns the name; nothing when the name has no owner.
+    virtual std::optional<unsigned> processOf(const std::string& busName) = 0;
     // True when the name belongs to a running process of our file manager.
     virtual bool ownsFileManagerName() = 0;
     // Asks the owner of the name to show the folder.
@@ -26,4 +29,4 @@ public:
     virtual std::optional<PlatformError> ping(const std::string& busName) = 0;
 };
 
-}  // namespace quorvel::desktops
+}  // namespace quorvel::session

@@ -1,0 +1,34 @@
+#include "desktops/session/Accessibility.h"
+
+namespace quorvel::session {
+
+std::string Control::describe() const {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : " \u2192 ") + name;
+    return "\u201c" + text + (kind == Kind::button ? "\u201d button" : "\u201d menu item");
+}
+
+std::optional<std::string> pathFromPathBar(const std::vector<std::string>& namesLeafFirst,
+                                           const std::vector<bool>& checked) {
+    if (namesLeafFirst.empty() || checked.size() != namesLeafFirst.size()) return std::nullopt;
+    const std::string& root = namesLeafFirst.back();
+    if (!root.empty() && root != "/") return std::nullopt;
+    std::size_t shown = namesLeafFirst.size();
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+        if (checked[i]) {
+            if (shown != namesLeafFirst.size()) return std::nullopt;  // two folders can't both be shown
+            shown = i;
+        }
+    }
+    if (shown == namesLeafFirst.size()) return std::nullopt;
+    std::string path;
+    // From the folder below the root down to the one shown; buttons before it are folders it came up from.
+    for (std::size_t i = namesLeafFirst.size() - 1; i-- > shown;) {
+        const std::string& name = namesLeafFirst[i];
+        if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+        path += "/" + name;
+    }
+    return path.empty() ? "/" : path;
+}
+
+}  // namespace quorvel::session

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformError.h"
+
+namespace quorvel::session {
+
+// A window's rectangle on the screen, its frame included.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A top-level window of one program as the accessibility bus shows it.
+struct AccessibleWindow {
+    int handle = 0;  // this reader's name for the window, good until it lists that program's windows again
+    std::string title;
+    bool active = false;
+    ScreenRect rect;
+};
+
+// Where a file manager shows the folder a window is on.
+enum class FolderWidget {
+    locationEntry,  // a text entry holding the full path (Thunar, Caja)
+    pathBar,        // toggle buttons from the root down, the checked one the folder shown, the leaf first (Nemo)
+};
+
+// One of a window's own controls: a tool-bar button by its name, or a menu
+// item by the names of its menu and its own ({"View", "Reload"}).
+struct Control {
+    enum class Kind { button, menuItem };
+    Kind kind = Kind::button;
+    std::vector<std::string> names;
+
+    std::string describe() const;
+};
+
+// The accessibility bus (AT-SPI 2): which windows a program has, which is
+// active, what its widgets show, and its controls to press. Reading never
+// changes what the user sees; pressing a control acts as a click would,
+// without a keystroke and without moving the focus.
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+    // The program's frames (dialogs are not frames), in the program's own order.
+    virtual Expected<std::vector<AccessibleWindow>> windowsOf(unsigned processId) = 0;
+    // The full path the window's widget shows, as it shows it.
+    virtual Expected<std::string> folderShown(int handle, FolderWidget widget) = 0;
+    virtual std::optional<PlatformError> press(int handle, const Control& control) = 0;
+};
+
+// The path a path bar's buttons show: the buttons' names leaf first, the
+// root's empty or "/", and which one is checked. Nothing when no button is
+// checked or the last one is not the root.
+std::optional<std::string> pathFromPathBar(const std::vector<std::string>& namesLeafFirst,
+                                           const std::vector<bool>& checked);
+
+}  // namespace quorvel::session

@@ -1,0 +1,338 @@
+#include "desktops/session/AtspiAccessibility.h"
+
+#include <atspi/atspi.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+
+namespace quorvel::session {
+namespace {
+
+// A call that gets no answer gives up after this long (libatspi's own is 25 s).
+constexpr int kCallTimeoutMs = 3000;
+constexpr int kStartupTimeoutMs = 15000;
+// Deep enough for every file manager's tool bar and location bar.
+constexpr int kMostDepth = 14;
+
+std::mutex& atspiLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+GMainContext* ourContext() {
+    static GMainContext* context = g_main_context_new();
+    return context;
+}
+
+// libatspi's connection to the accessibility bus, made when a reader is
+// made and let go with it: each script starts from a fresh connection, as a
+// process of its own would, and nothing a program said to an earlier one is
+// relied on. Only one reader exists at a time.
+bool connect() {
+    const int failed = atspi_init();
+    if (failed > 1) return false;  // 1 only says it was done already
+    atspi_set_main_context(ourContext());
+    atspi_set_timeout(kCallTimeoutMs, kStartupTimeoutMs);
+    return true;
+}
+
+// Handles what libatspi received meanwhile (its cache's updates), so that
+// nothing piles up between reads.
+void drain() {
+    while (g_main_context_iteration(ourContext(), FALSE)) {
+    }
+}
+
+PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
+
+PlatformError noBus() {
+    return error("Can't reach the accessibility bus (at-spi2-core), so the file manager's windows can't be read.");
+}
+
+std::string take(GError* failure) {
+    std::string message = failure != nullptr ? failure->message : "no answer";
+    if (failure != nullptr) g_error_free(failure);
+    return message;
+}
+
+void forget(AtspiAccessible* object, unsigned bits) {
+    if (object != nullptr) object->cached_properties &= ~bits;
+}
+
+std::string nameOf(AtspiAccessible* object) {
+    gchar* name = atspi_accessible_get_name(object, nullptr);
+    std::string value = name != nullptr ? name : "";
+    g_free(name);
+    return value;
+}
+
+AtspiRole roleOf(AtspiAccessible* object) { return atspi_accessible_get_role(object, nullptr); }
+
+bool hasState(AtspiAccessible* object, AtspiStateType state) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(object);
+    if (states == nullptr) return false;
+    const bool has = atspi_state_set_contains(states, state) != FALSE;
+    g_object_unref(states);
+    return has;
+}
+
+std::optional<std::string> textOf(AtspiAccessible* object) {
+    AtspiText* text = atspi_accessible_get_text_iface(object);
+    if (text == nullptr) return std::nullopt;
+    GError* failure = nullptr;
+    gchar* value = atspi_text_get_text(text, 0, -1, &failure);
+    g_object_unref(text);
+    if (value == nullptr) {
+        g_clear_error(&failure);
+        return std::nullopt;
+    }
+    std::string result(value);
+    g_free(value);
+    return result;
+}
+
+std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object) {
+    std::vector<AtspiAccessible*> children;
+    const gint count = atspi_accessible_get_child_count(object, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr)) children.push_back(child);
+    }
+    return children;
+}
+
+void release(std::vector<AtspiAccessible*>& objects) {
+    for (AtspiAccessible* object : objects) g_object_unref(object);
+    objects.clear();
+}
+
+// The first object in depth-first order that is wanted, not looking into
+// the subtrees of the roles skipped (the folder's own items, lists and
+// menus are large). A new reference, or null.
+AtspiAccessible* findFirst(AtspiAccessible* root, const std::function<bool(AtspiAccessible*)>& wanted,
+                           const std::vector<AtspiRole>& skipped, int depth = 0) {
+    if (depth > kMostDepth) return nullptr;
+    std::vector<AtspiAccessible*> children = childrenOf(root);
+    AtspiAccessible* found = nullptr;
+    for (AtspiAccessible* child : children) {
+        if (wanted(child)) {
+            found = g_object_ref(child);
+            break;
+        }
+        const AtspiRole role = roleOf(child);
+        if (std::find(skipped.begin(), skipped.end(), role) != skipped.end()) continue;
+        if ((found = findFirst(child, wanted, skipped, depth + 1)) != nullptr) break;
+    }
+    release(children);
+    return found;
+}
+
+const std::vector<AtspiRole>& bulkyRoles() {
+    static const std::vector<AtspiRole> roles{ATSPI_ROLE_MENU_BAR,    ATSPI_ROLE_TABLE,     ATSPI_ROLE_TREE_TABLE,
+                                              ATSPI_ROLE_TREE,        ATSPI_ROLE_LAYERED_PANE, ATSPI_ROLE_PAGE_TAB_LIST,
+                                              ATSPI_ROLE_STATUS_BAR,  ATSPI_ROLE_SCROLL_PANE};
+    return roles;
+}
+
+bool isLocationEntry(AtspiAccessible* object) {
+    if (roleOf(object) != ATSPI_ROLE_TEXT) return false;
+    const auto text = textOf(object);
+    return text && !text->empty() && text->front() == '/';
+}
+
+// Toggle buttons for the folders from the shown one up to the root, whose
+// button has no name or "/"; every other button is named.
+bool isPathBar(AtspiAccessible* object) {
+    std::vector<AtspiAccessible*> children = childrenOf(object);
+    std::vector<std::string> names;
+    for (AtspiAccessible* child : children) {
+        if (roleOf(child) == ATSPI_ROLE_TOGGLE_BUTTON) names.push_back(nameOf(child));
+    }
+    release(children);
+    if (names.empty() || (!names.back().empty() && names.back() != "/")) return false;
+    return std::all_of(names.begin(), names.end() - 1, [](const std::string& n) { return !n.empty() && n != "/"; });
+}
+
+AtspiAccessible* findToolBar(AtspiAccessible* frame) {
+    return findFirst(frame, [](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_TOOL_BAR; }, bulkyRoles());
+}
+
+// One of a window's widgets: "location", "pathbar", "button:NAME", "menu:MENU/ITEM". A new reference, or null.
+AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
+    AtspiAccessible* found = nullptr;
+    if (kind == "location") {
+        found = findFirst(frame, isLocationEntry, bulkyRoles());
+    } else if (kind == "pathbar") {
+        if (AtspiAccessible* toolBar = findToolBar(frame)) {
+            found = findFirst(toolBar, isPathBar, bulkyRoles());
+            g_object_unref(toolBar);
+        }
+    } else if (kind.rfind("button:", 0) == 0) {
+        const std::string name = kind.substr(7);
+        const auto isButton = [&](AtspiAccessible* o) {
+            return roleOf(o) == ATSPI_ROLE_PUSH_BUTTON && nameOf(o) == name;
+        };
+        if (AtspiAccessible* toolBar = findToolBar(frame)) {
+            found = findFirst(toolBar, isButton, bulkyRoles());
+            g_object_unref(toolBar);
+        }
+    } else if (kind.rfind("menu:", 0) == 0) {
+        const std::string menu = kind.substr(5, kind.find('/') - 5);
+        const std::string item = kind.substr(kind.find('/') + 1);
+        AtspiAccessible* bar = findFirst(frame, [](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU_BAR; }, {});
+        if (bar != nullptr) {
+            AtspiAccessible* top = findFirst(
+                bar, [&](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU && nameOf(o) == menu; }, {}, kMostDepth);
+            if (top != nullptr) {
+                found = findFirst(
+                    top, [&](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU_ITEM && nameOf(o) == item; }, {},
+                    kMostDepth - 2);
+                g_object_unref(top);
+            }
+            g_object_unref(bar);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+AtspiAccessibility::AtspiAccessibility() : guard_(atspiLock()) { connected_ = connect(); }
+
+AtspiAccessibility::~AtspiAccessibility() {
+    for (auto& [key, object] : widgets_) g_object_unref(object);
+    release(frames_);
+    drain();
+    if (connected_) atspi_exit();
+}
+
+Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned processId) {
+    if (!connected_) return noBus();
+    drain();
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (desktop == nullptr) return noBus();
+    forget(desktop, ATSPI_CACHE_CHILDREN);
+    std::vector<AtspiAccessible*> applications = childrenOf(desktop);
+    g_object_unref(desktop);
+    std::vector<AtspiAccessible*> frames;
+    for (AtspiAccessible* application : applications) {
+        if (atspi_accessible_get_process_id(application, nullptr) != processId) continue;
+        forget(application, ATSPI_CACHE_CHILDREN);
+        for (AtspiAccessible* child : childrenOf(application)) {
+            if (roleOf(child) == ATSPI_ROLE_FRAME) {
+                frames.push_back(child);
+            } else {
+                g_object_unref(child);
+            }
+        }
+    }
+    release(applications);
+
+    // Widgets of windows that are gone are let go.
+    for (auto it = widgets_.begin(); it != widgets_.end();) {
+        if (std::find(frames.begin(), frames.end(), it->first.first) == frames.end()) {
+            g_object_unref(it->second);
+            it = widgets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    release(frames_);
+    frames_ = std::move(frames);
+
+    std::vector<AccessibleWindow> windows;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        AtspiAccessible* frame = frames_[i];
+        forget(frame, ATSPI_CACHE_STATES | ATSPI_CACHE_NAME);
+        AccessibleWindow window{static_cast<int>(i), nameOf(frame), hasState(frame, ATSPI_STATE_ACTIVE), {}};
+        if (AtspiComponent* component = atspi_accessible_get_component_iface(frame)) {
+            if (AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+                window.rect = {rect->x, rect->y, rect->width, rect->height};
+                g_free(rect);
+            }
+            g_object_unref(component);
+        }
+        windows.push_back(std::move(window));
+    }
+    return windows;
+}
+
+AtspiAccessible* AtspiAccessibility::frame(int handle) const {
+    if (handle < 0 || static_cast<std::size_t>(handle) >= frames_.size()) return nullptr;
+    return frames_[static_cast<std::size_t>(handle)];
+}
+
+// Found once per window and kept.
+AtspiAccessible* AtspiAccessibility::widget(AtspiAccessible* frame, const std::string& kind) {
+    const auto key = std::make_pair(frame, kind);
+    if (const auto it = widgets_.find(key); it != widgets_.end()) return it->second;
+    AtspiAccessible* found = findWidget(frame, kind);
+    if (found == nullptr) {
+        // What was cached of the window may predate the widget (a window still being built): look once more,
+        // afresh. Only this window's cache goes, and only when the widget wasn't found.
+        atspi_accessible_clear_cache(frame);
+        found = findWidget(frame, kind);
+    }
+    return found;
+}
+
+Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget kind) {
+    if (!connected_) return noBus();
+    drain();
+    AtspiAccessible* window = frame(handle);
+    if (window == nullptr) return error("The window is no longer there.");
+    if (kind == FolderWidget::locationEntry) {
+        AtspiAccessible* entry = widget(window, "location");
+        if (entry == nullptr) return error("its location bar shows no full path");
+        forget(entry, ATSPI_CACHE_STATES);
+        // What is being typed there is not the folder shown.
+        if (hasState(entry, ATSPI_STATE_FOCUSED)) return error("its location bar is being edited");
+        auto text = textOf(entry);
+        if (!text || text->empty() || text->front() != '/') return error("its location bar shows no full path");
+        while (text->size() > 1 && text->back() == '/') text->pop_back();
+        return *text;
+    }
+    AtspiAccessible* bar = widget(window, "pathbar");
+    if (bar == nullptr) return error("it has no path bar");
+    // The buttons are made anew as the window moves between folders.
+    forget(bar, ATSPI_CACHE_CHILDREN);
+    std::vector<AtspiAccessible*> children = childrenOf(bar);
+    std::vector<std::string> names;
+    std::vector<bool> checked;
+    for (AtspiAccessible* child : children) {
+        if (roleOf(child) != ATSPI_ROLE_TOGGLE_BUTTON) continue;
+        forget(child, ATSPI_CACHE_STATES | ATSPI_CACHE_NAME);
+        names.push_back(nameOf(child));
+        checked.push_back(hasState(child, ATSPI_STATE_CHECKED));
+    }
+    release(children);
+    auto path = pathFromPathBar(names, checked);
+    if (!path) return error("its path bar shows no whole path");
+    return *path;
+}
+
+std::optional<PlatformError> AtspiAccessibility::press(int handle, const Control& control) {
+    if (!connected_) return noBus();
+    drain();
+    AtspiAccessible* window = frame(handle);
+    if (window == nullptr) return error("The window is no longer there.");
+    std::string kind;
+    if (control.kind == Control::Kind::button && control.names.size() == 1) {
+        kind = "button:" + control.names[0];
+    } else if (control.kind == Control::Kind::menuItem && control.names.size() == 2) {
+        kind = "menu:" + control.names[0] + "/" + control.names[1];
+    } else {
+        return error("Can't press " + control.describe() + ": no such control.");
+    }
+    AtspiAccessible* target = widget(window, kind);
+    if (target == nullptr) return error("The window has no " + control.describe() + " to press.");
+    AtspiAction* action = atspi_accessible_get_action_iface(target);
+    if (action == nullptr) return error("The " + control.describe() + " can't be pressed.");
+    GError* failure = nullptr;
+    const gboolean done = atspi_action_do_action(action, 0, &failure);
+    g_object_unref(action);
+    if (!done) return error("Pressing the " + control.describe() + " did nothing: " + take(failure));
+    return std::nullopt;
+}
+
+}  // namespace quorvel::session

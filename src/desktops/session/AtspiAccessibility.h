@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desktops/session/Accessibility.h"
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace quorvel::session {
+
+// The accessibility bus through libatspi, connected for this object's life.
+// libatspi keeps one connection for the whole process and is not made for
+// threads: one object exists at a time (a second one waits for the first to
+// go), and libatspi's events are handled on a main context of our own. Its
+// cache of children and states is not trusted: before each read the bits
+// that can be stale are cleared on the program and its windows only, and the
+// widgets found in a window are kept for the object's life, their text read
+// afresh each time.
+class AtspiAccessibility final : public Accessibility {
+public:
+    AtspiAccessibility();
+    ~AtspiAccessibility() override;
+    AtspiAccessibility(const AtspiAccessibility&) = delete;
+    AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
+
+    Expected<std::vector<AccessibleWindow>> windowsOf(unsigned processId) override;
+    Expected<std::string> folderShown(int handle, FolderWidget widget) override;
+    std::optional<PlatformError> press(int handle, const Control& control) override;
+
+private:
+    AtspiAccessible* frame(int handle) const;
+    AtspiAccessible* widget(AtspiAccessible* frame, const std::string& kind);
+
+    std::unique_lock<std::mutex> guard_;
+    bool connected_ = false;
+    std::vector<AtspiAccessible*> frames_;  // the last listing; a handle is an index
+    std::map<std::pair<AtspiAccessible*, std::string>, AtspiAccessible*> widgets_;  // found once per frame
+};
+
+}  // namespace quorvel::session

@@ -10,6 +10,9 @@ namespace quorvel::session {
 namespace {
 
 constexpr const char* kReader = "quorvel-atspi";
+// How long a listing answers again without a new run: the questions of one
+// script step come well within it, a window the user opens next does not.
+constexpr auto kListingLasts = std::chrono::milliseconds(500);
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
@@ -61,6 +64,10 @@ Expected<std::string> ProcessAccessibility::ask(std::vector<std::string> argumen
 }
 
 Expected<std::vector<AccessibleWindow>> ProcessAccessibility::windowsOf(unsigned processId) {
+    const auto now = std::chrono::steady_clock::now();
+    if (processId == processId_ && !pressedSince_ && !titles_.empty() && now - listedAt_ < kListingLasts) {
+        return windows_;
+    }
     auto listing = ask({"windows", std::to_string(processId), widget_ == FolderWidget::pathBar ? "pathbar" : "location"});
     if (!listing) return listing.error();
     processId_ = processId;
@@ -89,6 +96,8 @@ Expected<std::vector<AccessibleWindow>> ProcessAccessibility::windowsOf(unsigned
         }
         windows.push_back(std::move(window));
     }
+    windows_ = windows;
+    listedAt_ = now;
     return windows;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@ namespace quorvel::session {
 // listing and press: libatspi then never outlives one question, and a
 // program that stops answering holds up one short process, not Quorvel.
 // A listing reads every window's folder from the widget named, in the same
-// process; those folders answer until a control is pressed, after which a
-// folder is read afresh.
+// process; that listing answers for a moment (one script's run of questions)
+// until a control is pressed, after which everything is read afresh.
 class ProcessAccessibility final : public Accessibility {
 public:
     // The reader beside the running program (or one folder up); "quorvel-atspi" on PATH otherwise.
@@ -32,6 +33,8 @@ private:
     unsigned processId_ = 0;
     std::vector<std::string> titles_;  // the last listing's, by handle
     std::vector<Expected<std::string>> folders_;  // what the last listing read, by handle
+    std::vector<AccessibleWindow> windows_;
+    std::chrono::steady_clock::time_point listedAt_{};
     bool pressedSince_ = false;
 };
 

@@ -41,7 +41,8 @@ public:
     virtual std::optional<PlatformError> set(const std::string& folder, const std::string& key,
                                              const std::string& value) = 0;
     // Tells those who watch the folder that its attributes changed, without
-    // changing its times, so that a file manager reads its metadata again.
+    // changing its times, so that a file manager reads its metadata again;
+    // returns once a file manager has had the time to notice.
     virtual std::optional<PlatformError> announceChange(const std::string& folder) = 0;
 };
 

@@ -61,7 +61,7 @@ public:
     QueuedTask(std::shared_ptr<ScriptTask> inner, std::shared_ptr<OneAtATimeScriptTasks::Turns> turns)
         : inner_(std::move(inner)), turns_(std::move(turns)) {}
 
-    void execute(Completion completion) override {
+    void execute(Completion completion) noexcept override {
         if (OneAtATimeScriptTasks::Turns::take(turns_, {inner_, completion})) return;
         completion(std::nullopt, PlatformError::withMessage(
                                      "Too many alignments are already waiting for the desktop; this one was not "

@@ -31,7 +31,7 @@ public:
 private:
     struct Task final : ScriptTask {
         Task(HeldScriptTasks& owner, std::string name) : owner(owner), name(std::move(name)) {}
-        void execute(Completion completion) override {
+        void execute(Completion completion) noexcept override {
             owner.started.push_back(name);
             owner.unfinished.push_back(std::move(completion));
         }

@@ -226,6 +226,24 @@ TEST_F(XfceFinderTest, AWindowThatDidNotShowTheNewOrderIsNeverASuccess) {
     EXPECT_TRUE(session.events.empty());
 }
 
+// A tick after a failed reload finds the order already in the folder's
+// settings; the window still owes it, so it is reloaded then, and only then.
+TEST_F(XfceFinderTest, AReloadThatFailedIsMadeAtTheNextCleanUp) {
+    const std::string folder = makeFolder("home/Downloads");
+    const std::uint32_t thunar = addThunar(folder);
+    session.find(thunar)->controls.clear();
+    ASSERT_TRUE(run(FinderScripts::frontWindowScript("size")).error);
+
+    session.find(thunar)->controls = {"button Reload"};
+    session.events.clear();
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+    EXPECT_THAT(session.events, ElementsAre("press Downloads - Thunar button Reload"));
+
+    session.events.clear();
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+    EXPECT_TRUE(session.events.empty());
+}
+
 TEST_F(XfceFinderTest, FailuresOfTheServicesBecomeScriptErrors) {
     const std::string folder = makeFolder("home/Downloads");
     addThunar(folder);

@@ -147,16 +147,34 @@ std::optional<PlatformError> FileManagerFinder::cleanUp(int id, ArrangeBy by) {
     auto stored = folderArrangement(*folder);
     if (!stored) return stored.error();
     if (*stored != by) return error("The new order of " + *folder + " did not stay in its settings.");
-    // Nothing of its view and order changed (in this script or before): it already shows them.
-    if (!trackedMetadata_.takeChange(*folder)) return std::nullopt;
-    if (auto failed = showSorted(*window, *folder)) return failed;
-    // A reload that took the window elsewhere has not shown the folder's new order.
-    auto after = folderOfWindow(*window);
-    if (!after) return after.error();
-    if (*after != *folder) {
-        return error("The " + identity_.name + " window on " + *folder + " showed " + *after + " after reloading.");
+    // Nothing of its view and order changed (in this script or before), and no
+    // earlier reload of it failed: its windows already show them.
+    const bool changed = trackedMetadata_.takeChange(*folder);
+    const bool owed = orderOwed(*folder);
+    if (!changed && !owed) return std::nullopt;
+    std::optional<PlatformError> failed = showSorted(*window, *folder);
+    if (!failed) {
+        // A reload that took the window elsewhere has not shown the folder's new order.
+        auto after = folderOfWindow(*window);
+        if (!after) {
+            failed = after.error();
+        } else if (*after != *folder) {
+            failed = error("The " + identity_.name + " window on " + *folder + " showed " + *after +
+                           " after reloading.");
+        }
     }
-    return std::nullopt;
+    // The settings now hold the order whether or not the window showed it, so a
+    // failure is written down beside them: the next clean-up reloads again.
+    if (failed.has_value() != owed) {
+        (void)metadata_.set(*folder, kOrderNotShownKey, failed ? "true" : "");
+        trackedMetadata_.takeChange(*folder);
+    }
+    return failed;
+}
+
+bool FileManagerFinder::orderOwed(const std::string& folder) {
+    auto owed = metadata_.get(folder, kOrderNotShownKey);
+    return owed && *owed && !(*owed)->empty();
 }
 
 std::optional<PlatformError> FileManagerFinder::press(const ProgramWindow& window, const session::Control& control) {

@@ -73,6 +73,11 @@ protected:
     // windows would then only seem to be sorted.
     virtual std::optional<PlatformError> checkAnswering() { return std::nullopt; }
 
+    // Marks a folder whose window failed to show its new order, so that the
+    // next clean-up reloads it though its settings already hold that order.
+    static constexpr const char* kOrderNotShownKey = "metadata::quorvel-order-not-shown";
+    bool orderOwed(const std::string& folder);
+
     // Every window of the file manager's own process, folder windows or not, the top first.
     Expected<std::vector<session::ProgramWindow>> programWindows();
     // Presses one of the window's controls; a control that isn't there is an error.

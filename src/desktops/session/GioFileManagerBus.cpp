@@ -97,7 +97,7 @@ std::optional<PlatformError> GioFileManagerBus::openInApplication(const std::str
     GVariantBuilder platformData;
     g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
     const std::string path = applicationPath(busName);
-    auto reply = xfce::callBus(bus_, connectError_, busName.c_str(), path.c_str(), "org.freedesktop.Application",
+    auto reply = callBus(bus_, connectError_, busName.c_str(), path.c_str(), "org.freedesktop.Application",
                                "Open", g_variant_new("(^asa{sv})", uris, &platformData),
                                ("open the folder " + folder + " in " + program_).c_str());
     g_free(uri);
@@ -110,7 +110,7 @@ std::optional<PlatformError> GioFileManagerBus::ping(const std::string& busName)
     // A ping to a name without an owner would have the bus start the program.
     if (!nameHasOwner(busName)) return PlatformError::withMessage(program_ + " is not running (" + busName + ")");
     const std::string what = "reach " + program_;
-    auto reply = xfce::callBus(bus_, connectError_, busName.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr,
+    auto reply = callBus(bus_, connectError_, busName.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr,
                                what.c_str(), nullptr, kPingTimeoutMs);
     if (!reply) return reply.error();
     g_variant_unref(*reply);

@@ -263,7 +263,7 @@ TEST_P(TerminalOnARealDesktop, NothingShownSaysFinderOrUsesAMacsKeysWhileTheLogK
         ASSERT_TRUE(menu);
     }
 
-    // The first alignment asks for the setup, then fails for want of a display.
+    // The first alignment asks for the setup, then fails for want of a session bus.
     auto alert = typeAndWaitFor(numberOf(*menu, walk.alignActiveWindow), walk.alertPrompt);
     ASSERT_TRUE(alert);
     EXPECT_NE(alert->find(walk.installTitle), std::string::npos) << *alert;
@@ -271,7 +271,7 @@ TEST_P(TerminalOnARealDesktop, NothingShownSaysFinderOrUsesAMacsKeysWhileTheLogK
     auto failed = typeAndWaitFor(".", "\U0001F514 Quorvel - ");
     ASSERT_TRUE(failed);
     const std::string notification = failed->substr(failed->find("\U0001F514 Quorvel - "));
-    EXPECT_NE(notification.find("\u274C " + walk.failure + "Can't reach the X display"), std::string::npos)
+    EXPECT_NE(notification.find("\u274C " + walk.failure + "Can't find Thunar's windows: no session bus"), std::string::npos)
         << notification;
     EXPECT_NE(notification.find("Thunar"), std::string::npos) << notification;
     EXPECT_EQ(notification.find(" line "), std::string::npos) << notification;
@@ -292,7 +292,7 @@ TEST_P(TerminalOnARealDesktop, NothingShownSaysFinderOrUsesAMacsKeysWhileTheLogK
     for (const std::string line : {"] Finder: Xfce, Thunar's windows and xfdesktop's desktop (--finder xfce)",
                                    "] HotKeyManager: Global hotkey \u2325\u2318G registered successfully\n",
                                    "] Aligning active window\n", "] \u274C The script stopped: Error on line ",
-                                   "] \u274C NSUserAppleScriptTask error: Can't reach the X display",
+                                   "] \u274C NSUserAppleScriptTask error: Can't find Thunar's windows: no session bus",
                                    "] Initial Finder windows: []\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }

@@ -32,8 +32,13 @@ FileManagerFinder::FileManagerFinder(SessionServices services, FileManagerIdenti
 
 Expected<std::vector<ProgramWindow>> FileManagerFinder::programWindows() {
     // Only the process behind the file manager's own name: a look-alike window of another program is never taken.
+    if (auto missing = bus_.unreachable()) {
+        return error("Can't find " + identity_.name + "'s windows: " + missing->localizedDescription);
+    }
     const std::optional<unsigned> process = bus_.processOf(identity_.busName);
     if (!process) return std::vector<ProgramWindow>{};
+    // A stopped or hung program would hold the accessibility read up, then seem to have no windows.
+    if (auto silent = checkAnswering()) return *silent;
     auto accessible = accessibility_.windowsOf(*process);
     if (!accessible) return accessible.error();
     auto stack = windows_.windowsTopFirst();

@@ -13,6 +13,9 @@ namespace quorvel::session {
 class FileManagerBus {
 public:
     virtual ~FileManagerBus() = default;
+    // Why the session bus can't be reached; nothing when it can. Without it no
+    // program's windows can be told apart, which is not the same as none open.
+    virtual std::optional<PlatformError> unreachable() { return std::nullopt; }
     // The process that owns the name; nothing when the name has no owner.
     virtual std::optional<unsigned> processOf(const std::string& busName) = 0;
     // True when the name belongs to a running process of our file manager.

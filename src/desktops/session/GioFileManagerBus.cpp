@@ -53,6 +53,11 @@ GioFileManagerBus::~GioFileManagerBus() {
     if (bus_ != nullptr) g_object_unref(bus_);
 }
 
+std::optional<PlatformError> GioFileManagerBus::unreachable() {
+    if (bus_ != nullptr) return std::nullopt;
+    return PlatformError::withMessage("no session bus (" + connectError_ + ").");
+}
+
 std::optional<unsigned> GioFileManagerBus::processOf(const std::string& busName) {
     auto owner = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                          "GetNameOwner", g_variant_new("(s)", busName.c_str()), "ask the bus who owns a name");

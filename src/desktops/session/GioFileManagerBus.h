@@ -17,6 +17,7 @@ public:
     GioFileManagerBus(const GioFileManagerBus&) = delete;
     GioFileManagerBus& operator=(const GioFileManagerBus&) = delete;
 
+    std::optional<PlatformError> unreachable() override;
     std::optional<unsigned> processOf(const std::string& busName) override;
     bool ownsFileManagerName() override;
     std::optional<PlatformError> showFolder(const std::string& folder) override;

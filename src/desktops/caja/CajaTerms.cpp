@@ -36,25 +36,6 @@ ViewKind viewKindFromCaja(const std::optional<std::string>& viewId) {
     return ViewKind::icon;
 }
 
-CajaSort cajaSort(ArrangeBy by) {
-    switch (by) {
-        case ArrangeBy::name: return {"name", false};
-        case ArrangeBy::kind: return {"type", false};
-        case ArrangeBy::modificationDate: return {"modification date", true};
-        case ArrangeBy::creationDate: return {"creation date", true};
-        case ArrangeBy::size: return {"size", true};
-    }
-    return {"name", false};
-}
-
-std::optional<ArrangeBy> arrangeByFromCaja(const std::optional<std::string>& sortBy) {
-    for (const ArrangeBy by : {ArrangeBy::name, ArrangeBy::kind, ArrangeBy::modificationDate, ArrangeBy::creationDate,
-                               ArrangeBy::size}) {
-        if (sortBy == cajaSort(by).sortBy) return by;
-    }
-    return std::nullopt;
-}
-
 std::set<DesktopCell> cajaOwnIconCells(const std::string& desktopMetadata) {
     static const std::regex position(R"(caja-icon-position=(-?\d{1,6}),(-?\d{1,6}))");
     std::set<DesktopCell> cells;

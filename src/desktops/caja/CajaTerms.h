@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktops/common/MetadataSortWords.h"
 #include "finder/Arrangement.h"
 #include "platform/PlatformError.h"
 
@@ -20,14 +21,12 @@ inline constexpr const char* kIconPositionKey = "metadata::caja-icon-position";
 std::string cajaViewId(finder::ViewKind view);
 finder::ViewKind viewKindFromCaja(const std::optional<std::string>& viewId);
 
-// Caja's criterion and direction: dates newest first and sizes largest
-// first, as the clean-up order has them.
-struct CajaSort {
-    std::string sortBy;
-    bool reversed = false;
-};
-CajaSort cajaSort(finder::ArrangeBy by);
-std::optional<finder::ArrangeBy> arrangeByFromCaja(const std::optional<std::string>& sortBy);
+// Caja keeps its criterion and direction in the words Caja and Nemo share.
+using CajaSort = desktops::MetadataSort;
+inline CajaSort cajaSort(finder::ArrangeBy by) { return desktops::metadataSort(by); }
+inline std::optional<finder::ArrangeBy> arrangeByFromCaja(const std::optional<std::string>& sortBy) {
+    return desktops::arrangeByFromMetadata(sortBy);
+}
 
 // A cell of Caja's desktop grid: column and row from the top left.
 using DesktopCell = std::pair<int, int>;

@@ -23,25 +23,6 @@ ViewKind viewKindFromNemo(const std::optional<std::string>& viewId) {
     return ViewKind::icon;
 }
 
-NemoSort nemoSort(ArrangeBy by) {
-    switch (by) {
-        case ArrangeBy::name: return {"name", false};
-        case ArrangeBy::kind: return {"type", false};
-        case ArrangeBy::modificationDate: return {"modification date", true};
-        case ArrangeBy::creationDate: return {"creation date", true};
-        case ArrangeBy::size: return {"size", true};
-    }
-    return {"name", false};
-}
-
-std::optional<ArrangeBy> arrangeByFromNemo(const std::optional<std::string>& sortBy) {
-    for (const ArrangeBy by : {ArrangeBy::name, ArrangeBy::kind, ArrangeBy::modificationDate, ArrangeBy::creationDate,
-                               ArrangeBy::size}) {
-        if (sortBy == nemoSort(by).sortBy) return by;
-    }
-    return std::nullopt;
-}
-
 namespace {
 
 const std::string kDesktopGroup = "[desktop-monitor-0]";

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "desktops/common/MetadataSortWords.h"
 #include "finder/Arrangement.h"
 
 namespace quorvel::nemo {
@@ -15,14 +16,12 @@ inline constexpr const char* kSortReversedKey = "metadata::nemo-icon-view-sort-r
 std::string nemoViewId(finder::ViewKind view);
 finder::ViewKind viewKindFromNemo(const std::optional<std::string>& viewId);
 
-// Nemo's criterion and direction: dates newest first and sizes largest
-// first, as the clean-up order has them.
-struct NemoSort {
-    std::string sortBy;
-    bool reversed = false;
-};
-NemoSort nemoSort(finder::ArrangeBy by);
-std::optional<finder::ArrangeBy> arrangeByFromNemo(const std::optional<std::string>& sortBy);
+// Nemo keeps its criterion and direction in the words Caja and Nemo share.
+using NemoSort = desktops::MetadataSort;
+inline NemoSort nemoSort(finder::ArrangeBy by) { return desktops::metadataSort(by); }
+inline std::optional<finder::ArrangeBy> arrangeByFromNemo(const std::optional<std::string>& sortBy) {
+    return desktops::arrangeByFromMetadata(sortBy);
+}
 
 // How nemo-desktop lays out the desktop, from its layout file: auto-arranged
 // by name unless the file says otherwise.

@@ -119,6 +119,7 @@ public:
 private:
     void alignTimerTarget(TimerAlignMode mode);
     void alignTimerFrontWindow(AlignmentEngine::FrontWindowTarget target);
+    void alignTimerEverything();
 
     // Each whole-view alignment with the reporter that shows its result.
     void alignFrontWindowAndReport();

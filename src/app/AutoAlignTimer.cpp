@@ -32,7 +32,7 @@ void AppDelegate::alignTimerTarget(TimerAlignMode mode) {
     switch (mode.value()) {
         case TimerAlignMode::activeWindow: alignTimerFrontWindow(Target::window); break;
         case TimerAlignMode::desktop: alignDesktopAndReport(); break;
-        case TimerAlignMode::everything: alignEverythingAndReport(); break;
+        case TimerAlignMode::everything: alignTimerEverything(); break;
         case TimerAlignMode::activeWindowOrDesktop: alignTimerFrontWindow(Target::windowOrDesktop); break;
     }
 }
@@ -68,6 +68,21 @@ void AppDelegate::alignTimerFrontWindow(AlignmentEngine::FrontWindowTarget targe
                 self->reportFrontWindowOrDesktopResult(result, used);
             }
         });
+}
+
+void AppDelegate::alignTimerEverything() {
+    auto folderSorts = settings_.folderSortTypesDifferingFromGlobal();
+    if (folderSorts.empty()) {
+        alignEverythingAndReport();
+        return;
+    }
+    // A favourite's window would be aligned by the global sort here and by
+    // its own sort right after, flipping its icons at every tick: a window
+    // on a folder with a sort of its own is aligned by that sort instead.
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alignmentEngine->alignEverythingByFolder(folderSorts, [weak](const AlignmentResult& result) {
+        if (auto self = weak.lock()) self->reportAlignAllResult(result);
+    });
 }
 
 void AppDelegate::alignTimerFavorites() {

@@ -232,8 +232,28 @@ void AlignmentEngine::alignDesktop(ResultCompletion completion) {
 
 void AlignmentEngine::alignEverything(ResultCompletion completion) {
     const std::string term = currentTerm();
+    alignEverythingWith(term, FinderScripts::everythingScript(term), std::move(completion));
+}
+
+void AlignmentEngine::alignEverythingByFolder(const std::vector<std::pair<std::string, SortType>>& folderSorts,
+                                              ResultCompletion completion) {
+    std::vector<FinderScripts::FolderTerm> folderTerms;
+    for (const auto& [path, sortType] : folderSorts) {
+        if (unscriptablePath(path)) continue;
+        folderTerms.push_back({FinderScripts::droppingTrailingSlash(path), FinderScripts::arrangementTerm(sortType)});
+    }
+    const std::string term = currentTerm();
+    // No folder left to name: the plain script, as when no folder has a sort of its own.
+    alignEverythingWith(term,
+                        folderTerms.empty() ? FinderScripts::everythingScript(term)
+                                            : FinderScripts::everythingByFolderScript(term, folderTerms),
+                        std::move(completion));
+}
+
+void AlignmentEngine::alignEverythingWith(const std::string& term, const std::string& script,
+                                          ResultCompletion completion) {
     platform_.log->log("🎯 Executing align everything with arrangement: " + term);
-    runScript(FinderScripts::everythingScript(term),
+    runScript(script,
               [log = platform_.log, completion = std::move(completion)](bool success, const std::string& output) {
                   log->log(resultLine("🎯 Align everything result: ", success, output));
                   completion(success ? AlignmentResult::success() : AlignmentResult::error(output));

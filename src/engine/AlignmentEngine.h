@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/AlignmentResult.h"
@@ -52,6 +53,11 @@ public:
                                      SortedResultCompletion completion);
     void alignDesktop(ResultCompletion completion);
     void alignEverything(ResultCompletion completion);
+    // As alignEverything, except that a window on one of the given folders
+    // is aligned by that folder's sort type. A folder whose path is not
+    // UTF-8 cannot be named in the script; its windows take the global sort.
+    void alignEverythingByFolder(const std::vector<std::pair<std::string, SortType>>& folderSorts,
+                                 ResultCompletion completion);
     // Opens the folder in Finder and aligns its window. Without a sort type,
     // the stored global one is used. `folderNotFound` when nothing is there.
     void openAndAlignFolder(const std::string& path, std::optional<SortType> sortType,
@@ -79,6 +85,9 @@ private:
                                      std::optional<SortType> sortType);
     void alignFrontWindowTargetIn(ScriptsFolder folder, FrontWindowTarget target, SortType sortType,
                                   SortedResultCompletion completion);
+    // Runs an everything script: the log lines and the result are the same
+    // whichever windows it gives a sort of their own.
+    void alignEverythingWith(const std::string& term, const std::string& script, ResultCompletion completion);
     std::string userDirectoryPath(StandardDirectory directory, const std::string& fallbackSuffix) const;
     std::string currentTerm() const;
     std::string termFor(std::optional<SortType> sortType) const;

@@ -1,7 +1,7 @@
 #include "engine/FinderScripts.h"
 
-#include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "platform/DefaultsStore.h"
 
@@ -14,7 +14,7 @@ struct Line {
     std::string text;
 };
 
-std::string join(std::initializer_list<Line> lines) {
+std::string join(const std::vector<Line>& lines) {
     std::string script;
     bool first = true;
     for (const Line& line : lines) {
@@ -147,6 +147,53 @@ std::string everythingScript(std::string_view term) {
         {4, "return \"OK\""},
         {0, "end tell"},
     });
+}
+
+std::string everythingByFolderScript(std::string_view term, const std::vector<FolderTerm>& folderTerms) {
+    std::vector<Line> lines{
+        {0, "tell application \"Finder\""},
+        {4, "-- Aligner le bureau"},
+        {4, "tell icon view options of window of desktop"},
+        {8, cat("set arrangement to arranged by ", term)},
+        {4, "end tell"},
+        {4, cat("clean up window of desktop by ", term)},
+        {0, ""},
+        {4, "-- Aligner toutes les fen\u00eatres ouvertes"},
+        {4, "set windowList to every Finder window"},
+        {4, "repeat with w in windowList"},
+        {8, "try"},
+        {12, "set winPath to \"\""},
+        {12, "try"},
+        {16, "set winPath to POSIX path of (target of w as alias)"},
+        {16, "if winPath ends with \"/\" then"},
+        {20, "set winPath to text 1 thru -2 of winPath"},
+        {16, "end if"},
+        {12, "end try"},
+        {12, "set current view of w to icon view"},
+        {12, "set opts to icon view options of w"},
+    };
+    // One branch per folder with its own sort; any other window takes the global one.
+    bool first = true;
+    for (const FolderTerm& folder : folderTerms) {
+        lines.push_back({12, cat(first ? "if winPath is \"" : "else if winPath is \"",
+                                 appleScriptEscaped(folder.trimmedPath), "\" then")});
+        lines.push_back({16, cat("set arrangement of opts to arranged by ", folder.term)});
+        lines.push_back({16, cat("clean up w by ", folder.term)});
+        first = false;
+    }
+    const int globalIndent = first ? 12 : 16;
+    if (!first) lines.push_back({12, "else"});
+    lines.push_back({globalIndent, cat("set arrangement of opts to arranged by ", term)});
+    lines.push_back({globalIndent, cat("clean up w by ", term)});
+    if (!first) lines.push_back({12, "end if"});
+    lines.insert(lines.end(), {
+                                  {8, "end try"},
+                                  {4, "end repeat"},
+                                  {0, ""},
+                                  {4, "return \"OK\""},
+                                  {0, "end tell"},
+                              });
+    return join(lines);
 }
 
 std::string openFolderScript(std::string_view path, std::string_view term) {

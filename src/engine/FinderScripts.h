@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/SortType.h"
 
@@ -33,6 +34,16 @@ std::string frontWindowOrDesktopScript(std::string_view term);
 std::string desktopScript(std::string_view term);
 // The desktop, then every Finder window; answers "OK".
 std::string everythingScript(std::string_view term);
+// A folder whose windows take a sort of their own: its path without a
+// trailing "/" and Finder's term for that sort.
+struct FolderTerm {
+    std::string trimmedPath;
+    std::string term;
+};
+// The everything script, except that a window on one of the folders is
+// aligned by that folder's term and every other window by `term`; the desktop
+// takes `term`. Answers "OK".
+std::string everythingByFolderScript(std::string_view term, const std::vector<FolderTerm>& folderTerms);
 // Opens the folder (path as the caller gave it) and aligns its window;
 // answers "NO_WINDOW" or "OK".
 std::string openFolderScript(std::string_view path, std::string_view term);

@@ -172,4 +172,16 @@ bool Settings::anyFolderSortTypeDiffersFromGlobal() const {
     return false;
 }
 
+std::vector<std::pair<std::string, SortType>> Settings::folderSortTypesDifferingFromGlobal() const {
+    std::vector<std::pair<std::string, SortType>> folders;
+    const auto dictionary = usableFolderSortTypes(defaults_);
+    if (!dictionary) return folders;
+    const SortType global = sortType();
+    for (const auto& [path, value] : *dictionary) {
+        const auto own = SortType::fromRawValue(value.as<std::string>());
+        if (own && *own != global) folders.emplace_back(path, *own);
+    }
+    return folders;
+}
+
 }  // namespace quorvel

@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "settings/FolderAccess.h"
@@ -72,6 +74,8 @@ public:
     // Whether some folder has a usable sort type of its own other than the
     // global one, so that the folder a window shows can change its sort.
     bool anyFolderSortTypeDiffersFromGlobal() const;
+    // Those folders, by their stored path, each with its own sort type.
+    std::vector<std::pair<std::string, SortType>> folderSortTypesDifferingFromGlobal() const;
 
     static std::string favoriteBookmarkKey(int slot);
     static std::string favoritePathKey(int slot);

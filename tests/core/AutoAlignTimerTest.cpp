@@ -192,6 +192,72 @@ TEST_F(AutoAlignTimerTest, WithoutTheScriptsFolderAFolderSortAddsNoFailureLine) 
                                      "scripts folder is not set up yet. Choose any alignment command to set it up."});
 }
 
+// The everything mode aligns every window by the global sort and then the
+// favourite by its own: its icons would flip at every tick. While some folder
+// has a sort of its own, a window on that folder is aligned by that sort in
+// the same run, so the favourite's window gets one sort from both runs.
+TEST_F(AutoAlignTimerTest, EverythingAlignsAWindowOnAFolderWithItsOwnSortByThatSort) {
+    addFavorite(2, "/fav/two", "Two");
+    settings.setSortTypeForFolder(SortType::size, "/fav/two");
+    settings.setTimerFavorite(2, true);
+    settings.setTimerAlignMode(TimerAlignMode::everything);
+    launch();
+    fake.log->clear();
+    fake.mainQueue->advance(60);
+
+    ASSERT_EQ(runs(), 2u);
+    EXPECT_EQ(fake.scriptTasks->run(0).scriptText, FinderScripts::everythingByFolderScript("name", {{"/fav/two", "size"}}));
+    EXPECT_EQ(run(1), "openFolder /fav/two size");
+    EXPECT_EQ(log(), (Lines{"\u23F0 Timer fired - mode: everything",
+                            "\U0001F3AF Executing align everything with arrangement: name",
+                            "Timer: aligning favorite 2: Two",
+                            "\U0001F4C2 Opening and aligning folder: /fav/two with arrangement: size"}));
+    answer(0, "OK");
+    EXPECT_EQ(log().back(), "\U0001F3AF Align everything result: success=true, result=OK");
+    EXPECT_EQ(notifications(), Lines{"Quorvel - Everything | \u2705 The desktop and all Finder windows are aligned."});
+    fake.mainQueue->advance(60);
+    fail(2, "Finder got an error.");
+    EXPECT_EQ(notifications().back(), "Quorvel - Everything | \u274C The icons could not be aligned.");
+}
+
+// Which script a tick in the everything mode runs, by the folders' stored sorts.
+TEST_F(AutoAlignTimerTest, EverythingNamesOnlyFoldersSortedOtherwiseThanTheGlobalSort) {
+    using FolderTerms = std::vector<FinderScripts::FolderTerm>;
+    const struct Case {
+        const char* story;
+        SortType global;
+        std::vector<std::pair<std::string, SortType>> folderSorts;
+        std::optional<FolderTerms> named;  // nothing: the plain script, byte for byte
+    } cases[] = {
+        {"no folder sort", SortType::name, {}, std::nullopt},
+        {"a folder sorted as the global sort", SortType::size, {{"/fav/two", SortType::size}}, std::nullopt},
+        {"one folder sorted otherwise", SortType::name, {{"/fav/two", SortType::size}},
+         FolderTerms{{"/fav/two", "size"}}},
+        {"a stored trailing slash, and one folder that needs no branch", SortType::type,
+         {{"/fav/two/", SortType::size}, {"/fav/one", SortType::modificationDate}, {"/same", SortType::type}},
+         FolderTerms{{"/fav/one", "modification date"}, {"/fav/two", "size"}}},
+        {"only a folder no script can name", SortType::name, {{"/caf\xE9", SortType::type}}, std::nullopt},
+        {"that folder beside one it can name", SortType::name,
+         {{"/caf\xE9", SortType::type}, {"/fav/two", SortType::size}}, FolderTerms{{"/fav/two", "size"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        AppWorld world;
+        world.grant();
+        world.settings.setAutoAlignOnFolderOpen(false);
+        world.settings.setAutoAlign(true);
+        world.settings.setTimerAlignMode(TimerAlignMode::everything);
+        world.settings.setSortType(c.global);
+        for (const auto& [path, sortType] : c.folderSorts) world.settings.setSortTypeForFolder(sortType, path);
+        world.launch();
+        world.fake.mainQueue->advance(60);
+        ASSERT_EQ(world.runs(), 1u);
+        const std::string term = FinderScripts::arrangementTerm(c.global);
+        EXPECT_EQ(world.fake.scriptTasks->run(0).scriptText,
+                  c.named ? FinderScripts::everythingByFolderScript(term, *c.named) : FinderScripts::everythingScript(term));
+    }
+}
+
 TEST_F(AutoAlignTimerTest, ChangingTheModeTakesEffectAtTheNextTickWithoutARestart) {
     launch();
     const auto timer = app->timer;

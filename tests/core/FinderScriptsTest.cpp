@@ -71,6 +71,44 @@ const std::string kEverything = R"(tell application "Finder"
     return "OK"
 end tell)";
 
+// Two folders with sorts of their own, "/a" by kind and "/say "hi"" by
+// size; every other window and the desktop by TERM.
+const std::string kEverythingByFolder = R"(tell application "Finder"
+    -- Aligner le bureau
+    tell icon view options of window of desktop
+        set arrangement to arranged by TERM
+    end tell
+    clean up window of desktop by TERM
+
+    -- Aligner toutes les fenêtres ouvertes
+    set windowList to every Finder window
+    repeat with w in windowList
+        try
+            set winPath to ""
+            try
+                set winPath to POSIX path of (target of w as alias)
+                if winPath ends with "/" then
+                    set winPath to text 1 thru -2 of winPath
+                end if
+            end try
+            set current view of w to icon view
+            set opts to icon view options of w
+            if winPath is "/a" then
+                set arrangement of opts to arranged by kind
+                clean up w by kind
+            else if winPath is "/say \"hi\"" then
+                set arrangement of opts to arranged by size
+                clean up w by size
+            else
+                set arrangement of opts to arranged by TERM
+                clean up w by TERM
+            end if
+        end try
+    end repeat
+
+    return "OK"
+end tell)";
+
 const std::string kOpenFolder = R"(tell application "Finder"
     activate
     open (POSIX file "OPEN" as alias)
@@ -200,6 +238,20 @@ TEST(FinderScripts, WholeViewTemplatesAreExactForEveryTerm) {
         EXPECT_EQ(desktopScript(term), replaceAll(kDesktop, "TERM", term));
         EXPECT_EQ(everythingScript(term), replaceAll(kEverything, "TERM", term));
     }
+}
+
+TEST(FinderScripts, EverythingByFolderGivesEachNamedFolderItsOwnTerm) {
+    for (const std::string term : kTerms) {
+        SCOPED_TRACE(term);
+        EXPECT_EQ(everythingByFolderScript(term, {{"/a", "kind"}, {"/say \"hi\"", "size"}}),
+                  replaceAll(kEverythingByFolder, "TERM", term));
+    }
+    // With one folder there is no "else if"; the root compares with "".
+    const std::string one = everythingByFolderScript("name", {{"", "size"}});
+    EXPECT_NE(one.find("\n            if winPath is \"\" then\n"), std::string::npos);
+    EXPECT_EQ(occurrences(one, "else if"), 0u);
+    EXPECT_EQ(occurrences(one, "clean up w by size"), 1u);
+    EXPECT_EQ(occurrences(one, "clean up w by name"), 1u);
 }
 
 TEST(FinderScripts, StatedSizesAndCounts) {

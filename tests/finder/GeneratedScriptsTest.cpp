@@ -164,6 +164,36 @@ TEST_F(GeneratedScripts, EverythingScriptGoesOnPastAWindowThatFails) {
     }
 }
 
+// A window on a named folder takes that folder's term; the desktop and every
+// other window the global one; a window on nothing is passed over.
+TEST_F(GeneratedScripts, EverythingByFolderScriptAlignsNamedFoldersByTheirOwnTerm) {
+    const std::size_t count = std::size(kTerms);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string term = kTerms[i];
+        const std::string own = kTerms[(i + 1) % count];
+        const std::string quoted = own == "name" ? "kind" : "name";
+        SCOPED_TRACE(term + ", own " + own);
+        MemoryHost host(desktop());
+        const std::string gone = makeFolder("gone");
+        const std::string odd = makeFolder("say \"hi\" \\ there");
+        makeFile("say \"hi\" \\ there/only.txt", "x");
+        ASSERT_TRUE(host.model.openFolder(path("proj")));
+        ASSERT_TRUE(host.model.openFolder(gone));
+        ASSERT_TRUE(host.model.openFolder(odd));
+        ASSERT_TRUE(host.model.openFolder(path("other")));
+        std::filesystem::remove(gone);
+
+        const std::string script =
+            FinderScripts::everythingByFolderScript(term, {{path("proj"), own}, {odd, quoted}, {gone, own}});
+        EXPECT_EQ(run(host, script), "OK");
+        expectAligned(host.model, FinderModel::kDesktopWindowId, term, expectedOrder(term, desktop()));
+        expectAligned(host.model, windowOn(host.model, path("proj")).id, own, expectedOrder(own, path("proj")));
+        expectAligned(host.model, windowOn(host.model, odd).id, quoted, Names{"only.txt"});
+        expectAligned(host.model, windowOn(host.model, path("other")).id, term, Names{"only.txt"});
+        expectUntouched(host.model, windowOn(host.model, gone).id);
+    }
+}
+
 TEST_F(GeneratedScripts, OpenFolderScriptOpensWaitsAndAlignsThatFolder) {
     for (const std::string term : kTerms) {
         for (const std::string& given : {path("proj"), path("proj") + "/"}) {

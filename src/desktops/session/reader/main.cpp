@@ -11,6 +11,9 @@
 // HANDLE and TITLE name a frame as the last listing did; a frame that is no
 // longer so titled is an error, never another window. Errors go to the
 // standard error, with status 1.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +28,17 @@ using quorvel::session::AtspiAccessibility;
 using quorvel::session::Control;
 using quorvel::session::FolderWidget;
 
+// A read is over in well under a second; one that is still waiting after
+// this long never gets its answer, and the alignment waiting on it must not
+// wait for good.
+constexpr unsigned kLongestRunSeconds = 10;
+
+void gaveUp(int) {
+    static const char message[] = "The accessibility bus did not answer within 10 seconds.\n";
+    (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+    ::_exit(1);
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
@@ -33,6 +47,8 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ::signal(SIGALRM, gaveUp);
+    ::alarm(kLongestRunSeconds);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2) return fail("usage: quorvel-atspi windows|folder|press PID ...");
     const unsigned pid = static_cast<unsigned>(std::strtoul(args[1].c_str(), nullptr, 10));

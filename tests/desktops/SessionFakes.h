@@ -121,11 +121,6 @@ public:
     Expected<std::optional<int>> xfconfInt(const std::string& channel, const std::string& property) override;
     std::optional<PlatformError> displayFolder(const std::string& folder) override;
     bool nameHasOwner(const std::string& name) override { return owners.count(name) != 0; }
-    std::set<std::string> silent;  // names whose programs do not answer
-    std::optional<PlatformError> ping(const std::string& name) override {
-        if (silent.count(name) == 0) return std::nullopt;
-        return PlatformError::withMessage("Can't reach " + name + ": " + name + " does not answer");
-    }
 };
 
 }  // namespace quorvel::desktops::test

@@ -107,7 +107,7 @@ TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderAndPressesItsReloadWi
     EXPECT_TRUE(metadata.announced.empty());
 
     // A stopped Thunar: said so, and nothing written or pressed.
-    bus.silent = {kThunarBusName};
+    session.silent = kThunarBusName;
     const auto stopped = run(FinderScripts::frontWindowScript("name"));
     ASSERT_TRUE(stopped.error);
     EXPECT_THAT(stopped.error->message, HasSubstr("Thunar does not answer"));

@@ -49,13 +49,6 @@ std::optional<PlatformError> CajaFinder::showSorted(const session::ProgramWindow
     return press(window, {session::Control::Kind::button, {"Reload"}});
 }
 
-std::optional<PlatformError> CajaFinder::checkAnswering() {
-    if (auto silent = bus_.ping(kCajaBusName)) {
-        return error("Caja does not answer, so nothing was sorted (" + silent->description + ")");
-    }
-    return std::nullopt;
-}
-
 std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {
     // Another file manager may hold the name; asking it would open its window, not Caja's.
     if (!bus_.ownsFileManagerName()) {
@@ -80,7 +73,6 @@ std::optional<PlatformError> CajaFinder::arrangeDesktop(ArrangeBy by) {
         return w.x11.wmInstance == kDesktopInstance;
     });
     if (desktop == all->end()) return error("Caja is not drawing the desktop, so it can't be arranged.");
-    if (auto failed = checkAnswering()) return failed;
     auto height = windows_.screenHeight();
     if (!height) return height.error();
     std::vector<finder::FolderEntry> entries;

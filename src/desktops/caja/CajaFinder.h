@@ -33,7 +33,6 @@ private:
     std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
-    std::optional<PlatformError> checkAnswering() override;
     // The grid cells of Caja's own desktop icons; nothing when not known.
     std::optional<std::set<DesktopCell>> ownIconCells() const;
 

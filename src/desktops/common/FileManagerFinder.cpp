@@ -119,7 +119,6 @@ std::optional<PlatformError> FileManagerFinder::setView(int id, ViewKind view) {
     auto folder = folderOf(id);
     if (!folder) return folder.error();
     // Settings its window would never show are not written.
-    if (auto silent = checkAnswering()) return silent;
     return metadata_.set(*folder, identity_.viewKey, viewValue(view));
 }
 
@@ -136,7 +135,6 @@ std::optional<PlatformError> FileManagerFinder::setArrangement(int id, std::opti
     if (!folder) return folder.error();
     // These file managers always keep a folder sorted: "not arranged" leaves its order as it is.
     if (!by) return std::nullopt;
-    if (auto silent = checkAnswering()) return silent;
     return sortFolder(*folder, *by);
 }
 
@@ -144,7 +142,6 @@ std::optional<PlatformError> FileManagerFinder::cleanUp(int id, ArrangeBy by) {
     if (id == kDesktopWindowId) return arrangeDesktop(by);
     auto window = folderWindow(id);
     if (!window) return window.error();
-    if (auto silent = checkAnswering()) return silent;
     auto folder = folderOfWindow(*window);
     if (!folder) return folder.error();
     // A window only shows its folder sorted, so cleaning up by a criterion sorts the folder by it.
@@ -175,6 +172,13 @@ std::optional<PlatformError> FileManagerFinder::cleanUp(int id, ArrangeBy by) {
         trackedMetadata_.takeChange(*folder);
     }
     return failed;
+}
+
+std::optional<PlatformError> FileManagerFinder::checkAnswering() {
+    if (auto silent = bus_.ping(identity_.busName)) {
+        return error(identity_.name + " does not answer, so nothing was sorted (" + silent->description + ")");
+    }
+    return std::nullopt;
 }
 
 bool FileManagerFinder::orderOwed(const std::string& folder) {

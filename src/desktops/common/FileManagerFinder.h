@@ -69,14 +69,14 @@ protected:
     virtual std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) = 0;
     // Opens a window on the folder, which exists.
     virtual std::optional<PlatformError> openFolder(const std::string& folder) = 0;
-    // An error when the file manager does not answer (stopped, hung): its
-    // windows would then only seem to be sorted.
-    virtual std::optional<PlatformError> checkAnswering() { return std::nullopt; }
 
     // Marks a folder whose window failed to show its new order, so that the
     // next clean-up reloads it though its settings already hold that order.
     static constexpr const char* kOrderNotShownKey = "metadata::quorvel-order-not-shown";
     bool orderOwed(const std::string& folder);
+    // An error when the file manager does not answer (stopped, hung): its
+    // windows would then only seem to be sorted, or seem to be none.
+    std::optional<PlatformError> checkAnswering();
 
     // Every window of the file manager's own process, folder windows or not, the top first.
     Expected<std::vector<session::ProgramWindow>> programWindows();

@@ -46,13 +46,6 @@ std::optional<PlatformError> NemoFinder::showSorted(const session::ProgramWindow
     return press(window, {session::Control::Kind::menuItem, {"View", "Reload"}});
 }
 
-std::optional<PlatformError> NemoFinder::checkAnswering() {
-    if (auto silent = bus_.ping(kNemoBusName)) {
-        return error("Nemo does not answer, so nothing was sorted (" + silent->description + ")");
-    }
-    return std::nullopt;
-}
-
 // Through Nemo's own name: org.freedesktop.FileManager1 may belong to
 // nemo-desktop (which opens no folder windows) or to another file manager.
 // The bus starts Nemo when it is not running.

@@ -45,7 +45,6 @@ private:
     std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
-    std::optional<PlatformError> checkAnswering() override;
     // The layout file's text, "" when there is none yet.
     Expected<std::string> readLayout();
 

@@ -9,9 +9,6 @@ namespace {
 
 using session::callBus;
 
-// A running program answers a ping at once; a user would not wait longer for one that is stopped.
-constexpr int kPingTimeoutMs = 2000;
-
 // Takes the error's message and frees it.
 std::string messageOf(GError* error) {
     std::string message = error != nullptr ? error->message : "unknown error";
@@ -83,17 +80,6 @@ std::optional<PlatformError> GioXfceBus::displayFolder(const std::string& folder
                       "DisplayFolder", g_variant_new("(sss)", uri, display != nullptr ? display : "", ""),
                       ("open the folder " + folder + " in Thunar").c_str());
     g_free(uri);
-    if (!reply) return reply.error();
-    g_variant_unref(*reply);
-    return std::nullopt;
-}
-
-std::optional<PlatformError> GioXfceBus::ping(const std::string& name) {
-    // A ping to a name without an owner would have the bus start the program.
-    if (!nameHasOwner(name)) return PlatformError::withMessage(name + " has no owner on the session bus");
-    const std::string what = "reach " + name;
-    auto reply = callBus(bus_, connectError_, name.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr,
-                         what.c_str(), nullptr, kPingTimeoutMs);
     if (!reply) return reply.error();
     g_variant_unref(*reply);
     return std::nullopt;

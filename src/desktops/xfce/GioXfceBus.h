@@ -22,7 +22,6 @@ public:
     Expected<std::optional<int>> xfconfInt(const std::string& channel, const std::string& property) override;
     std::optional<PlatformError> displayFolder(const std::string& folder) override;
     bool nameHasOwner(const std::string& name) override;
-    std::optional<PlatformError> ping(const std::string& name) override;
 
 private:
     GDBusConnection* bus_ = nullptr;

@@ -20,9 +20,6 @@ public:
     // Asks Thunar for a new window on the folder.
     virtual std::optional<PlatformError> displayFolder(const std::string& folder) = 0;
     virtual bool nameHasOwner(const std::string& name) = 0;
-    // An error unless the program owning the name answers within a couple of
-    // seconds (a stopped or hung Thunar would never show a new order).
-    virtual std::optional<PlatformError> ping(const std::string& name) = 0;
 };
 
 }  // namespace quorvel::xfce

@@ -62,13 +62,6 @@ std::optional<PlatformError> XfceFinder::showSorted(const session::ProgramWindow
     return press(window, {session::Control::Kind::button, {"Reload"}});
 }
 
-std::optional<PlatformError> XfceFinder::checkAnswering() {
-    if (auto silent = xfceBus_.ping(kThunarBusName)) {
-        return error("Thunar does not answer, so nothing was sorted (" + silent->description + ")");
-    }
-    return std::nullopt;
-}
-
 std::optional<PlatformError> XfceFinder::openFolder(const std::string& folder) { return xfceBus_.displayFolder(folder); }
 
 std::optional<PlatformError> XfceFinder::arrangeDesktop(ArrangeBy by) {

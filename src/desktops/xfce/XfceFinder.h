@@ -31,7 +31,6 @@ private:
     std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) override;
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
-    std::optional<PlatformError> checkAnswering() override;
     std::optional<PlatformError> redrawDesktopIcons();
 
     XfceBus& xfceBus_;

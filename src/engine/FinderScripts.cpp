@@ -124,8 +124,12 @@ std::string desktopScript(std::string_view term) {
     });
 }
 
-std::string everythingScript(std::string_view term) {
-    return join({
+namespace {
+
+// What both everything scripts open with: the desktop, then a loop over every
+// Finder window whose body is a try block.
+std::vector<Line> everythingOpening(std::string_view term) {
+    return {
         {0, "tell application \"Finder\""},
         {4, "-- Aligner le bureau"},
         {4, "tell icon view options of window of desktop"},
@@ -137,31 +141,37 @@ std::string everythingScript(std::string_view term) {
         {4, "set windowList to every Finder window"},
         {4, "repeat with w in windowList"},
         {8, "try"},
-        {12, "set current view of w to icon view"},
-        {12, "set opts to icon view options of w"},
-        {12, cat("set arrangement of opts to arranged by ", term)},
-        {12, cat("clean up w by ", term)},
-        {8, "end try"},
-        {4, "end repeat"},
-        {0, ""},
-        {4, "return \"OK\""},
-        {0, "end tell"},
-    });
+    };
+}
+
+// ...and what they close with.
+void closeEverything(std::vector<Line>& lines) {
+    lines.insert(lines.end(), {
+                                  {8, "end try"},
+                                  {4, "end repeat"},
+                                  {0, ""},
+                                  {4, "return \"OK\""},
+                                  {0, "end tell"},
+                              });
+}
+
+}  // namespace
+
+std::string everythingScript(std::string_view term) {
+    std::vector<Line> lines = everythingOpening(term);
+    lines.insert(lines.end(), {
+                                  {12, "set current view of w to icon view"},
+                                  {12, "set opts to icon view options of w"},
+                                  {12, cat("set arrangement of opts to arranged by ", term)},
+                                  {12, cat("clean up w by ", term)},
+                              });
+    closeEverything(lines);
+    return join(lines);
 }
 
 std::string everythingByFolderScript(std::string_view term, const std::vector<FolderTerm>& folderTerms) {
-    std::vector<Line> lines{
-        {0, "tell application \"Finder\""},
-        {4, "-- Aligner le bureau"},
-        {4, "tell icon view options of window of desktop"},
-        {8, cat("set arrangement to arranged by ", term)},
-        {4, "end tell"},
-        {4, cat("clean up window of desktop by ", term)},
-        {0, ""},
-        {4, "-- Aligner toutes les fen\u00eatres ouvertes"},
-        {4, "set windowList to every Finder window"},
-        {4, "repeat with w in windowList"},
-        {8, "try"},
+    std::vector<Line> lines = everythingOpening(term);
+    lines.insert(lines.end(), {
         {12, "set winPath to \"\""},
         {12, "try"},
         {16, "set winPath to POSIX path of (target of w as alias)"},
@@ -171,7 +181,7 @@ std::string everythingByFolderScript(std::string_view term, const std::vector<Fo
         {12, "end try"},
         {12, "set current view of w to icon view"},
         {12, "set opts to icon view options of w"},
-    };
+    });
     // One branch per folder with its own sort; any other window takes the global one.
     bool first = true;
     for (const FolderTerm& folder : folderTerms) {
@@ -186,13 +196,7 @@ std::string everythingByFolderScript(std::string_view term, const std::vector<Fo
     lines.push_back({globalIndent, cat("set arrangement of opts to arranged by ", term)});
     lines.push_back({globalIndent, cat("clean up w by ", term)});
     if (!first) lines.push_back({12, "end if"});
-    lines.insert(lines.end(), {
-                                  {8, "end try"},
-                                  {4, "end repeat"},
-                                  {0, ""},
-                                  {4, "return \"OK\""},
-                                  {0, "end tell"},
-                              });
+    closeEverything(lines);
     return join(lines);
 }
 

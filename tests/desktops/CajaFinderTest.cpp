@@ -163,10 +163,12 @@ TEST_F(CajaFinderTest, OpeningAFolderNeedsCajaBehindTheFileManagerName) {
     EXPECT_TRUE(session.shown.empty());
 
     session.ownsFileManagerName_ = true;
+    std::uint32_t caja = 0;
+    session.onOpen = [&](const std::string& shown) { caja = addCaja(shown); };
     ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
     EXPECT_THAT(session.shown, ElementsAre(folder));
 
-    const std::uint32_t caja = addCaja(folder);
+    session.active = kTerminal;
     ASSERT_FALSE(run("tell application \"Finder\" to activate").error);
     EXPECT_EQ(session.active, kTerminal);
     session.active = caja;

@@ -226,6 +226,7 @@ TEST_F(NemoFinderTest, ALayoutFileThatIsALinkIsLeftAloneAndNemoDesktopKeepsRunni
 TEST_F(NemoFinderTest, OpeningAFolderAsksNemoThroughItsOwnName) {
     const std::string folder = makeFolder("home/Downloads");
     session.ownsFileManagerName_ = false;
+    session.onOpen = [&](const std::string& shown) { addNemo(shown); };
     ASSERT_FALSE(run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)").error);
     EXPECT_THAT(session.shown, ElementsAre("org.Nemo " + folder));
 }

@@ -1,5 +1,7 @@
 #include "SessionFakes.h"
 
+#include <algorithm>
+
 namespace quorvel::desktops::test {
 namespace {
 
@@ -29,6 +31,18 @@ Expected<std::vector<X11Window>> FakeSession::windowsTopFirst() {
     std::vector<X11Window> windows;
     for (const FakeWindow& w : stack) windows.push_back(w.x11);
     return windows;
+}
+
+std::optional<PlatformError> FakeSession::bringToFront(std::uint32_t window) {
+    if (failure) return error(*failure);
+    if (refusesToRaise) return error("The window manager did not bring the window to the front.");
+    const auto found =
+        std::find_if(stack.begin(), stack.end(), [&](const FakeWindow& w) { return w.x11.id == window; });
+    if (found == stack.end()) return error("No such window.");
+    events.push_back("front " + found->x11.title);
+    std::rotate(stack.begin(), found, found + 1);
+    active = window;
+    return std::nullopt;
 }
 
 Expected<std::uint32_t> FakeSession::activeWindow() {
@@ -115,6 +129,7 @@ Expected<std::optional<int>> FakeXfceBus::xfconfInt(const std::string& channel, 
 std::optional<PlatformError> FakeXfceBus::displayFolder(const std::string& folder) {
     calls.push_back("DisplayFolder " + folder);
     if (owners.count("org.xfce.FileManager") == 0) return error("Thunar is not running");
+    if (onDisplayFolder) onDisplayFolder(folder);
     return std::nullopt;
 }
 

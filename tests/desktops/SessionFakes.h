@@ -62,6 +62,10 @@ public:
     Expected<std::vector<X11Window>> windowsTopFirst() override;
     Expected<std::uint32_t> activeWindow() override;
     Expected<int> screenHeight() override { return height; }
+    // Raises the window and makes it the active one, recorded as "front TITLE";
+    // a window manager that refuses leaves all as it was.
+    std::optional<PlatformError> bringToFront(std::uint32_t window) override;
+    bool refusesToRaise = false;
 
     Expected<std::vector<session::AccessibleWindow>> windowsOf(unsigned processId) override;
     Expected<std::string> folderShown(int handle, session::FolderWidget widget) override;
@@ -71,13 +75,16 @@ public:
     bool ownsFileManagerName() override { return ownsFileManagerName_; }
     std::optional<PlatformError> showFolder(const std::string& folder) override {
         shown.push_back(folder);
+        if (onOpen) onOpen(folder);
         return std::nullopt;
     }
     // Recorded in shown as "BUSNAME FOLDER".
     std::optional<PlatformError> openInApplication(const std::string& busName, const std::string& folder) override {
         shown.push_back(busName + " " + folder);
+        if (onOpen) onOpen(folder);
         return std::nullopt;
     }
+    std::function<void(const std::string& folder)> onOpen;  // plays the file manager opening a window
     std::optional<std::string> silent;  // the bus name of a program that does not answer
     std::optional<PlatformError> ping(const std::string& busName) override {
         if (silent != busName) return std::nullopt;
@@ -120,6 +127,7 @@ public:
                                               int value) override;
     Expected<std::optional<int>> xfconfInt(const std::string& channel, const std::string& property) override;
     std::optional<PlatformError> displayFolder(const std::string& folder) override;
+    std::function<void(const std::string& folder)> onDisplayFolder;  // plays Thunar opening a window
     bool nameHasOwner(const std::string& name) override { return owners.count(name) != 0; }
 };
 

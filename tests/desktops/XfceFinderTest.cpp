@@ -262,17 +262,19 @@ TEST_F(XfceFinderTest, FailuresOfTheServicesBecomeScriptErrors) {
 
 TEST_F(XfceFinderTest, OpeningAFolderAsksThunarAndActivateTakesNoFocus) {
     const std::string folder = makeFolder("home/Downloads");
+    bus.onDisplayFolder = [&](const std::string& shown) { addThunar(shown); };
     const auto outcome = run("tell application \"Finder\"\nactivate\nopen (POSIX file \"" + folder +
                              "/\" as alias)\nend tell");
     ASSERT_FALSE(outcome.error) << outcome.error->describe();
     EXPECT_THAT(bus.calls, ElementsAre("DisplayFolder " + folder));
 
-    addThunar(folder);
+    session.active = kTerminal;
     ASSERT_FALSE(run("tell application \"Finder\" to activate").error);
     EXPECT_EQ(session.active, kTerminal);
 
     bus.owners.clear();
-    const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + folder + "\" as alias)");
+    const std::string elsewhere = makeFolder("home/Elsewhere");
+    const auto refused = run("tell application \"Finder\" to open (POSIX file \"" + elsewhere + "\" as alias)");
     ASSERT_TRUE(refused.error);
     EXPECT_THAT(refused.error->message, HasSubstr("Thunar is not running"));
 }

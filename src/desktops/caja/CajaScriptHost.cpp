@@ -5,7 +5,7 @@
 namespace quorvel::caja {
 
 CajaScriptHost::CajaScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
-    : finder_({windows_, accessibility_, metadata_, bus_, std::move(notice)}, xdg::desktopDirectory(),
+    : finder_({windows_, accessibility_, metadata_, bus_, std::move(notice), sleeper}, xdg::desktopDirectory(),
               xdg::configHome() + "/caja/desktop-metadata"),
       sleeper_(std::move(sleeper)) {}
 

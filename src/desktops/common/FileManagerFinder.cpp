@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "finder/FinderModel.h"
 
 namespace quorvel::desktops {
@@ -13,6 +15,11 @@ using session::ProgramWindow;
 namespace {
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
+
+// How long a file manager gets to show a window it was asked to open (a cold
+// start included), and how often it is looked for meanwhile.
+constexpr int kNewWindowPatienceSeconds = 10;
+constexpr int kNewWindowPollsPerSecond = 10;
 
 }  // namespace
 
@@ -28,7 +35,8 @@ FileManagerFinder::FileManagerFinder(SessionServices services, FileManagerIdenti
       bus_(services.bus),
       identity_(std::move(identity)),
       desktopFolder_(std::move(desktopFolder)),
-      notice_(std::move(services.notice)) {}
+      notice_(std::move(services.notice)),
+      wait_(std::move(services.wait)) {}
 
 Expected<std::vector<ProgramWindow>> FileManagerFinder::programWindows() {
     // Only the process behind the file manager's own name: a look-alike window of another program is never taken.
@@ -194,17 +202,69 @@ std::optional<PlatformError> FileManagerFinder::press(const ProgramWindow& windo
     return std::nullopt;
 }
 
+// As Finder does: a folder that a window already shows is shown in that
+// window, brought to the front; otherwise a new window opens, and comes to the
+// front too (some window managers open it behind the active one). The user
+// asked to see the folder, so this is the one place that moves the focus.
 std::optional<PlatformError> FileManagerFinder::openWindow(const std::string& path) {
     auto canonical = finder::canonicalPath(path);
     if (!canonical) return canonical.error();
     if (!isFolder(*canonical)) {
         return error(*canonical + " is not a folder; only folders open in a window here.");
     }
-    return openFolder(*canonical);
+    if (auto shown = windowShowing(*canonical)) {
+        bringToFront(*shown);
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> before;
+    if (auto windows = folderWindows()) {
+        for (const ProgramWindow& w : *windows) before.push_back(w.x11.id);
+    }
+    if (auto failed = openFolder(*canonical)) return failed;
+    auto opened = newWindowShowing(*canonical, before);
+    if (!opened) return opened.error();
+    bringToFront(*opened);
+    return std::nullopt;
 }
 
-// The window a script opens next comes to the front by itself; nothing here
-// takes the focus from the user.
+std::optional<ProgramWindow> FileManagerFinder::windowShowing(const std::string& folder,
+                                                              const std::vector<std::uint32_t>& leftOut) {
+    auto windows = folderWindows();
+    if (!windows) return std::nullopt;
+    for (ProgramWindow& w : *windows) {
+        if (std::find(leftOut.begin(), leftOut.end(), w.x11.id) != leftOut.end()) continue;
+        auto shown = accessibility_.folderShown(w.accessible.handle, identity_.folderWidget);
+        if (!shown) continue;
+        auto canonical = finder::canonicalPath(*shown);
+        if (canonical && *canonical == folder) return std::move(w);
+    }
+    return std::nullopt;
+}
+
+// The script looks for the folder's window right after opening it: the
+// window must be there by then, or the script would take another for it.
+Expected<ProgramWindow> FileManagerFinder::newWindowShowing(const std::string& folder,
+                                                            const std::vector<std::uint32_t>& before) {
+    for (int poll = 0;; ++poll) {
+        if (auto opened = windowShowing(folder, before)) return std::move(*opened);
+        if (poll == kNewWindowPatienceSeconds * kNewWindowPollsPerSecond) break;
+        if (wait_) wait_(1.0 / kNewWindowPollsPerSecond);
+    }
+    return error(identity_.name + " was asked to open " + folder + ", but no window of its showed it within " +
+                 std::to_string(kNewWindowPatienceSeconds) + " seconds.");
+}
+
+// A window that stays behind still shows its folder in the new order: that
+// is said, and the alignment goes on.
+void FileManagerFinder::bringToFront(const ProgramWindow& window) {
+    if (auto refused = windows_.bringToFront(window.x11.id); refused && notice_) {
+        notice_("Could not bring the " + identity_.name + " window \u201c" + window.x11.title +
+                "\u201d to the front: " + refused->localizedDescription);
+    }
+}
+
+// Opening a folder brings its own window to the front; bringing another of
+// the file manager's windows up first would only flash it.
 std::optional<PlatformError> FileManagerFinder::activate() { return std::nullopt; }
 
 std::optional<std::string> frontmostApplication(session::WindowSystem& windows, const std::string& fileManagerClass) {

@@ -16,6 +16,8 @@ namespace quorvel::desktops {
 
 // Where a backend says what it noticed (a window skipped, and why).
 using Notice = std::function<void(const std::string&)>;
+// Waits the given seconds while a program does what it was asked.
+using Wait = std::function<void(double seconds)>;
 
 // The session's services a file manager's Finder stands on.
 struct SessionServices {
@@ -24,6 +26,7 @@ struct SessionServices {
     session::FolderMetadata& metadata;
     session::FileManagerBus& bus;
     Notice notice = {};
+    Wait wait = {};
 };
 
 // Who the file manager is: its name for people, the bus name its process
@@ -67,7 +70,7 @@ protected:
     // Makes the open window show its folder's new order now, through its own controls.
     virtual std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) = 0;
     virtual std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) = 0;
-    // Opens a window on the folder, which exists.
+    // Opens a new window on the folder, which exists.
     virtual std::optional<PlatformError> openFolder(const std::string& folder) = 0;
 
     // Marks a folder whose window failed to show its new order, so that the
@@ -96,8 +99,17 @@ private:
     Expected<std::vector<session::ProgramWindow>> folderWindows();
     Expected<session::ProgramWindow> folderWindow(int id);
     Expected<std::string> folderOfWindow(const session::ProgramWindow& window);
+    // The top window that shows the folder, not one of those left out; read
+    // from each window, and nothing when none can be read to show it.
+    std::optional<session::ProgramWindow> windowShowing(const std::string& folder,
+                                                       const std::vector<std::uint32_t>& leftOut = {});
+    // The folder's new window, once the file manager shows it.
+    Expected<session::ProgramWindow> newWindowShowing(const std::string& folder,
+                                                      const std::vector<std::uint32_t>& before);
+    void bringToFront(const session::ProgramWindow& window);
 
     Notice notice_;
+    Wait wait_;
     std::optional<finder::ArrangeBy> desktopArrangement_;
 };
 

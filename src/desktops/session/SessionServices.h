@@ -21,7 +21,8 @@ struct X11Window {
 };
 
 // The X11 display as a window manager keeps it: the stacking order and the
-// active window. It is only read: nothing here moves the focus or types.
+// active window. Nothing here types; only bringToFront changes what the user
+// sees, and it is asked only when the user asked to see that window.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
@@ -31,6 +32,12 @@ public:
     virtual Expected<std::uint32_t> activeWindow() = 0;
     // The height of the screen in pixels.
     virtual Expected<int> screenHeight() = 0;
+    // Asks the window manager to make the window the active one, on top, as a
+    // pager does when the user picks a window; an error unless it became so.
+    virtual std::optional<PlatformError> bringToFront(std::uint32_t window) {
+        (void)window;
+        return PlatformError::withMessage("This session's windows can't be brought to the front from here.");
+    }
 };
 
 // GIO's per-file metadata, kept by the metadata service.

@@ -3,11 +3,18 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace quorvel::session {
 namespace {
+
+// How long the window manager gets to make a window the active one, and to
+// answer the property change that tells the server's time.
+constexpr auto kWindowManagerPatience = std::chrono::seconds(2);
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 PlatformError noDisplay() {
     return PlatformError::withMessage("Can't reach the X display (DISPLAY is unset or refuses us), so the file "
@@ -77,6 +84,38 @@ struct X11WindowSystem::Connection {
         return window;
     }
 
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root; }
+
+    // The server's time now: the time of a property change on a window of our
+    // own, which is how a client learns it. Window managers refuse or delay
+    // an activation whose time is older than the user's last action.
+    xcb_timestamp_t serverTime() {
+        const xcb_window_t probe = xcb_generate_id(xcb);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(xcb, XCB_COPY_FROM_PARENT, probe, root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_change_property(xcb, XCB_PROP_MODE_APPEND, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(xcb);
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        const auto deadline = std::chrono::steady_clock::now() + kWindowManagerPatience;
+        while (time == XCB_CURRENT_TIME && std::chrono::steady_clock::now() < deadline &&
+               !xcb_connection_has_error(xcb)) {
+            xcb_generic_event_t* event = xcb_poll_for_event(xcb);
+            if (event == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (change->window == probe) time = change->time;
+            }
+            std::free(event);
+        }
+        xcb_destroy_window(xcb, probe);
+        xcb_flush(xcb);
+        return time;
+    }
+
     unsigned processId(xcb_window_t window) {
         std::uint32_t pid = 0;
         if (!xcb_ewmh_get_wm_pid_reply(&ewmh, xcb_ewmh_get_wm_pid(&ewmh, window), &pid, nullptr)) return 0;
@@ -91,9 +130,8 @@ struct X11WindowSystem::Connection {
         place.width = geometry->width;
         place.height = geometry->height;
         std::free(geometry);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
         xcb_translate_coordinates_reply_t* origin =
-            xcb_translate_coordinates_reply(xcb, xcb_translate_coordinates(xcb, window, root, 0, 0), nullptr);
+            xcb_translate_coordinates_reply(xcb, xcb_translate_coordinates(xcb, window, root(), 0, 0), nullptr);
         if (origin != nullptr) {
             place.x = origin->dst_x;
             place.y = origin->dst_y;
@@ -143,6 +181,26 @@ Expected<int> X11WindowSystem::screenHeight() {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_->xcb));
     for (int i = 0; i < connection_->screen && it.rem > 0; ++i) xcb_screen_next(&it);
     return static_cast<int>(it.data->height_in_pixels);
+}
+
+// Source indication 2 says that the request comes from a pager, on the
+// user's behalf; a plain application's request (1) may be refused or only
+// make the window urgent.
+std::optional<PlatformError> X11WindowSystem::bringToFront(std::uint32_t window) {
+    if (!connection_->usable()) return noDisplay();
+    Connection& c = *connection_;
+    const xcb_window_t before = c.active().value_or(XCB_NONE);
+    if (before == window) return std::nullopt;
+    xcb_ewmh_request_change_active_window(&c.ewmh, c.screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                          c.serverTime(), before);
+    xcb_flush(c.xcb);
+    const auto deadline = std::chrono::steady_clock::now() + kWindowManagerPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (c.active() == window) return std::nullopt;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    if (c.active() == window) return std::nullopt;
+    return PlatformError::withMessage("The window manager did not bring the window to the front.");
 }
 
 }  // namespace quorvel::session

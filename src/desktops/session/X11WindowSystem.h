@@ -7,8 +7,8 @@
 namespace quorvel::session {
 
 // The X display named by DISPLAY, through xcb and EWMH: the stacking order,
-// each window's process and place, the active window. One connection per
-// object.
+// each window's process and place, the active window, and a window brought
+// to the front as a pager asks for it. One connection per object.
 class X11WindowSystem final : public WindowSystem {
 public:
     X11WindowSystem();
@@ -19,6 +19,7 @@ public:
     Expected<std::vector<X11Window>> windowsTopFirst() override;
     Expected<std::uint32_t> activeWindow() override;
     Expected<int> screenHeight() override;
+    std::optional<PlatformError> bringToFront(std::uint32_t window) override;
 
 private:
     struct Connection;

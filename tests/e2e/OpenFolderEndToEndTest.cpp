@@ -1,0 +1,144 @@
+// Align Documents on the real Thunar and Caja: the window already showing the
+// folder, kept behind another, comes to the front in the new order and no
+// second window opens; without one, the new window comes to the front.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "ScreenText.h"
+#include "XfceSession.h"
+#include "engine/FinderScripts.h"
+
+namespace quorvel::integration {
+namespace {
+
+const std::vector<std::string> kFruit{"apple", "banana", "cherry"};
+// Largest first, as "size" orders them.
+const std::vector<std::string> kLargestFirst{"banana", "cherry", "apple"};
+
+int lineCount(const std::string& text) {
+    int lines = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
+    return lines;
+}
+
+class ThunarOpenFolder : public XfceSession {
+protected:
+    Finished alignDocuments() {
+        const std::string file = path("script.applescript");
+        std::ofstream(file) << FinderScripts::openFolderScript(path("Documents"), "size");
+        return runProgram({QUORVEL_FINDER_BINARY, "--finder", "xfce", "run", file});
+    }
+    std::string activeWindow() {
+        std::string id = runProgram({"xdotool", "getactivewindow"}).out;
+        if (!id.empty() && id.back() == '\n') id.pop_back();
+        return id;
+    }
+    // Keeps what the user sees for a person to look at, when QUORVEL_E2E_SHOTS names a folder.
+    void keepScreenshot(const std::string& name) {
+        if (const char* folder = std::getenv("QUORVEL_E2E_SHOTS")) screenshot(std::string(folder) + "/" + name);
+    }
+    std::vector<std::string> order(const std::string& window) {
+        return screenshot(path("window.png"), window) ? wordsInReadingOrder(path("window.png"), kFruit)
+                                                      : std::vector<std::string>{};
+    }
+};
+
+TEST_F(ThunarOpenFolder, TheDocumentsWindowBehindAnotherComesToTheFrontInTheNewOrder) {
+    if (!canReadScreenText()) GTEST_SKIP() << "tesseract is not installed";
+    makeFile("Documents/apple.txt", std::string(50, 'a'));
+    makeFile("Documents/banana.txt", std::string(5000, 'b'));
+    makeFile("Documents/cherry.txt", std::string(500, 'c'));
+    const auto documents = openThunarWindow(path("Documents"));
+    ASSERT_TRUE(documents) << readFile(path("thunar.out"));
+    runProgram({"xdotool", "windowsize", *documents, "700", "300", "windowmove", *documents, "100", "100"});
+    const auto other = openThunarWindow(makeFolder("Other"));
+    ASSERT_TRUE(other);
+    runProgram({"xdotool", "windowsize", *other, "700", "300", "windowmove", *other, "150", "150"});
+    ASSERT_TRUE(pollUntil([&] { return activeWindow() == *other; }));
+
+    const Finished ran = alignDocuments();
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    EXPECT_EQ(activeWindow(), *documents);
+    EXPECT_EQ(lineCount(visibleWindows("Documents - Thunar")), 1);
+    EXPECT_TRUE(pollUntil([&] { return order(*documents) == kLargestFirst; }))
+        << testing::PrintToString(order(*documents));
+    keepScreenshot("thunar-open-folder.png");
+}
+
+class CajaOpenFolder : public ThunarOpenFolder {
+protected:
+    void SetUp() override {
+        startSession("MATE", {"caja"});
+        if (IsSkipped() || HasFatalFailure()) return;
+        keep({"caja", "--no-default-window", "--force-desktop"}, "caja");
+        ASSERT_TRUE(pollUntil([&] {
+            return busNameOwned("org.mate.Caja") && busNameOwned("org.freedesktop.FileManager1");
+        })) << readFile(path("caja.out"));
+    }
+    Finished alignDocuments() {
+        const std::string file = path("script.applescript");
+        std::ofstream(file) << FinderScripts::openFolderScript(path("Documents"), "size");
+        return runProgram({QUORVEL_FINDER_BINARY, "--finder", "caja", "run", file});
+    }
+    // Opens a Caja window on the folder as a user's program would; its id once it shows.
+    std::optional<std::string> openCajaWindow(const std::string& folder) {
+        const std::string name = folder.substr(folder.find_last_of('/') + 1);
+        const std::string before = visibleWindows(name);
+        gdbus({"-d", "org.freedesktop.FileManager1", "-o", "/org/freedesktop/FileManager1", "-m",
+               "org.freedesktop.FileManager1.ShowFolders", "['file://" + folder + "']", ""});
+        return newWindow(name, before);
+    }
+};
+
+TEST_F(CajaOpenFolder, TheDocumentsWindowBehindAnotherComesToTheFrontInTheNewOrder) {
+    if (!canReadScreenText()) GTEST_SKIP() << "tesseract is not installed";
+    makeFile("Documents/apple.txt", std::string(50, 'a'));
+    makeFile("Documents/banana.txt", std::string(5000, 'b'));
+    makeFile("Documents/cherry.txt", std::string(500, 'c'));
+    const auto documents = openCajaWindow(path("Documents"));
+    ASSERT_TRUE(documents) << readFile(path("caja.out"));
+    runProgram({"xdotool", "windowsize", *documents, "700", "300", "windowmove", *documents, "100", "100"});
+    const auto other = openCajaWindow(makeFolder("Other"));
+    ASSERT_TRUE(other);
+    runProgram({"xdotool", "windowsize", *other, "700", "300", "windowmove", *other, "150", "150"});
+    ASSERT_TRUE(pollUntil([&] { return activeWindow() == *other; }));
+
+    const Finished ran = alignDocuments();
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    EXPECT_EQ(activeWindow(), *documents);
+    EXPECT_EQ(lineCount(visibleWindows("Documents")), 1);
+    EXPECT_TRUE(pollUntil([&] { return order(*documents) == kLargestFirst; }))
+        << testing::PrintToString(order(*documents));
+    keepScreenshot("caja-open-folder.png");
+}
+
+// The focus stays on another window while Caja draws the new one, as MATE's
+// window manager does: the new Documents window is brought to the front.
+TEST_F(CajaOpenFolder, ANewDocumentsWindowComesToTheFrontInTheNewOrder) {
+    if (!canReadScreenText()) GTEST_SKIP() << "tesseract is not installed";
+    makeFile("Documents/apple.txt", std::string(50, 'a'));
+    makeFile("Documents/banana.txt", std::string(5000, 'b'));
+    makeFile("Documents/cherry.txt", std::string(500, 'c'));
+    const auto other = openCajaWindow(makeFolder("Other"));
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(pollUntil([&] { return activeWindow() == *other; }));
+
+    const Finished ran = alignDocuments();
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    const std::string shown = visibleWindows("Documents");
+    ASSERT_EQ(lineCount(shown), 1) << ran.out;
+    const std::string documents = shown.substr(0, shown.find('\n'));
+    EXPECT_EQ(activeWindow(), documents);
+    EXPECT_TRUE(pollUntil([&] { return order(documents) == kLargestFirst; }))
+        << testing::PrintToString(order(documents));
+    keepScreenshot("caja-new-window.png");
+}
+
+}  // namespace
+}  // namespace quorvel::integration

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -171,6 +172,12 @@ ScriptOutcome parseAndRun(std::string_view source, ScriptHost& host, RunLimits l
         outcome.error = ScriptError{ScriptError::Kind::runtime, error.line, error.message};
     } catch (const StepLimitReached& stop) {
         outcome.error = ScriptError{ScriptError::Kind::runtime, stop.line, "The script ran too long and was stopped."};
+    }
+    // However it stopped, the script is over for Finder too.
+    if (auto owed = host.finder().scriptEnded(); owed && !outcome.error) {
+        const int lastLine = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
+        outcome.result.reset();
+        outcome.error = ScriptError{ScriptError::Kind::runtime, lastLine, owed->localizedDescription};
     }
     return outcome;
 }

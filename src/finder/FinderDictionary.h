@@ -35,6 +35,10 @@ public:
     virtual std::optional<PlatformError> openWindow(const std::string& path) = 0;
     // Brings Finder to the front.
     virtual std::optional<PlatformError> activate() = 0;
+    // Once a script has stopped, however it stopped. An error answered here
+    // becomes the script's when it had none (a desktop without icons that
+    // the script meant to arrange, and nothing else).
+    virtual std::optional<PlatformError> scriptEnded() { return std::nullopt; }
 
 protected:
     FinderDictionary() = default;

@@ -14,14 +14,11 @@ using finder::ViewKind;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
-PlatformError noDesktop() {
-    return error("Dolphin does not draw the desktop (Plasma does), so the desktop can't be arranged here.");
-}
-
 }  // namespace
 
-DolphinFinder::DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, std::string desktopFolder)
-    : bus_(bus), windows_(windows), desktopFolder_(std::move(desktopFolder)) {}
+DolphinFinder::DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, std::string desktopFolder,
+                             desktops::DesktopIconHost* desktop, std::function<void(const std::string&)> notice)
+    : bus_(bus), windows_(windows), desktopFolder_(std::move(desktopFolder)), desktop_(desktop, std::move(notice)) {}
 
 Expected<std::vector<DolphinFinder::Listed>> DolphinFinder::windowsFrontToBack() {
     auto onBus = bus_.windows();
@@ -54,6 +51,7 @@ Expected<DolphinWindow> DolphinFinder::window(int id) {
 }
 
 Expected<std::vector<int>> DolphinFinder::windowIdsFrontToBack() {
+    desktop_.windowsListed();
     auto windows = windowsFrontToBack();
     if (!windows) return windows.error();
     std::vector<int> ids;
@@ -87,9 +85,8 @@ Expected<ViewKind> DolphinFinder::viewKindOf(int id) {
 }
 
 Expected<std::optional<ArrangeBy>> DolphinFinder::arrangementOf(int id) {
-    if (id != kDesktopWindowId) {
-        if (auto dolphin = window(id); !dolphin) return dolphin.error();
-    }
+    if (id == kDesktopWindowId) return desktop_.arrangement();
+    if (auto dolphin = window(id); !dolphin) return dolphin.error();
     const auto shown = shown_.find(id);
     return shown != shown_.end() ? shown->second.arrangement : std::nullopt;
 }
@@ -123,14 +120,14 @@ std::optional<PlatformError> DolphinFinder::sortWindow(int id, ArrangeBy by) {
 }
 
 std::optional<PlatformError> DolphinFinder::setArrangement(int id, std::optional<ArrangeBy> by) {
-    if (id == kDesktopWindowId) return by ? std::optional<PlatformError>(noDesktop()) : std::nullopt;
+    if (id == kDesktopWindowId) return desktop_.setArrangement(by);
     // Dolphin always keeps a view sorted: "not arranged" leaves its order as it is.
     if (!by) return std::nullopt;
     return sortWindow(id, *by);
 }
 
 std::optional<PlatformError> DolphinFinder::cleanUp(int id, ArrangeBy by) {
-    if (id == kDesktopWindowId) return noDesktop();
+    if (id == kDesktopWindowId) return desktop_.cleanUp(by);
     // Dolphin sorts as the action is triggered: the window shows the order at once.
     return sortWindow(id, by);
 }

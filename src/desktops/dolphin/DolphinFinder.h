@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "desktops/common/DesktopTerms.h"
 #include "desktops/dolphin/DolphinBus.h"
 #include "desktops/session/SessionServices.h"
 #include "finder/FinderDictionary.h"
@@ -16,10 +17,12 @@ namespace quorvel::dolphin {
 // and orders change live through the window's own actions, so nothing is
 // typed and the focus never moves. Dolphin keeps no view or order a script
 // could read back: a window answers what was set in it through here.
-// Plasma draws the desktop, which is not Dolphin's: arranging it is an error.
+// The desktop is not Dolphin's: its icons are Plasma's, when plasmashell
+// runs, and a session without it shows none.
 class DolphinFinder final : public finder::FinderDictionary {
 public:
-    DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, std::string desktopFolder);
+    DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, std::string desktopFolder,
+                  desktops::DesktopIconHost* desktop = nullptr, std::function<void(const std::string&)> notice = {});
 
     Expected<std::vector<int>> windowIdsFrontToBack() override;
     Expected<std::string> folderOf(int id) override;
@@ -30,6 +33,7 @@ public:
     std::optional<PlatformError> cleanUp(int id, finder::ArrangeBy by) override;
     std::optional<PlatformError> openWindow(const std::string& path) override;
     std::optional<PlatformError> activate() override;
+    std::optional<PlatformError> scriptEnded() override { return desktop_.scriptEnded(); }
 
 private:
     struct Shown {
@@ -51,6 +55,7 @@ private:
     DolphinBus& bus_;
     session::WindowSystem& windows_;
     std::string desktopFolder_;
+    desktops::DesktopTerms desktop_;
     std::map<int, Shown> shown_;
 };
 

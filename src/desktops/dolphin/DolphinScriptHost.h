@@ -4,18 +4,21 @@
 #include <string>
 
 #include "desktops/dolphin/DolphinFinder.h"
+#include "desktops/common/FileManagerFinder.h"
 #include "desktops/dolphin/GioDolphinBus.h"
+#include "desktops/plasma/GioPlasmaShell.h"
+#include "desktops/plasma/PlasmaDesktop.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 
 namespace quorvel::dolphin {
 
-// Runs one script against the user's Dolphin: the X display and the
-// session bus, each reached afresh.
+// Runs one script against the user's Dolphin and Plasma's desktop: the X
+// display and the session bus, each reached afresh.
 class DolphinScriptHost final : public finder::ScriptHost {
 public:
-    explicit DolphinScriptHost(finder::Sleeper sleeper);
+    explicit DolphinScriptHost(finder::Sleeper sleeper, desktops::Notice notice = {});
 
     finder::FinderDictionary& finder() override { return finder_; }
     std::optional<std::string> delay(double seconds) override;
@@ -23,6 +26,8 @@ public:
 private:
     session::X11WindowSystem windows_;
     GioDolphinBus bus_;
+    plasma::GioPlasmaShell plasmaShell_;
+    plasma::PlasmaDesktop plasmaDesktop_{plasmaShell_};
     DolphinFinder finder_;
     finder::Sleeper sleeper_;
 };

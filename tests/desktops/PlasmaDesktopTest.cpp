@@ -151,6 +151,19 @@ TEST_F(PlasmaDesktopTest, WithoutDesktopIconsEverythingAlignsTheWindowsAndTheDes
     EXPECT_THAT(neither.error->message, HasSubstr("This session has no desktop icons"));
 }
 
+// A desktop whose session has no icon host at all (GNOME without a desktop-icons extension).
+TEST_F(PlasmaDesktopTest, ASessionWithNoDesktopIconHostSaysSoPlainly) {
+    addDolphinWindow(makeFolder("home/Work"));
+    finder = std::make_unique<dolphin::DolphinFinder>(dolphin, windows, desktop(), nullptr,
+                                                      [this](const std::string& line) { notices.push_back(line); });
+
+    ASSERT_FALSE(run(FinderScripts::everythingScript("name")).error);
+    EXPECT_THAT(notices, ElementsAre("There were no desktop icons to align."));
+    const auto desktopAlone = run(FinderScripts::desktopScript("name"));
+    ASSERT_TRUE(desktopAlone.error);
+    EXPECT_EQ(desktopAlone.error->message, "This session has no desktop icons, so there is no desktop to align.");
+}
+
 TEST_F(PlasmaDesktopTest, APlasmaThatRunsButCannotArrangeIsAFailureWithItsReasonBeforeAnyWindow) {
     addDolphinWindow(makeFolder("home/Work"));
     const struct {

@@ -8,7 +8,8 @@
 
 namespace quorvel::desktops {
 
-// Why a session shows no desktop icons ("plasmashell is not running").
+// Why a session shows no desktop icons ("plasmashell is not running"; empty
+// when the session never shows any).
 using NoDesktopIcons = std::optional<std::string>;
 
 // The program that draws the session's desktop icons, where it is a program

@@ -3,13 +3,18 @@
 #include <utility>
 
 namespace quorvel::desktops {
+namespace {
+
+std::string inParentheses(const std::string& why) { return why.empty() ? "" : " (" + why + ")"; }
+
+}  // namespace
 
 DesktopTerms::DesktopTerms(DesktopIconHost* host, std::function<void(const std::string&)> notice)
     : host_(host), notice_(std::move(notice)) {}
 
 std::optional<PlatformError> DesktopTerms::arrange(finder::ArrangeBy by) {
     if (arrangedNow_ == by) return std::nullopt;
-    NoDesktopIcons none = std::string("this session shows none");
+    NoDesktopIcons none = std::string();
     if (host_ != nullptr) {
         auto arranged = host_->arrange(by);
         if (!arranged) return arranged.error();
@@ -41,10 +46,10 @@ std::optional<PlatformError> DesktopTerms::scriptEnded() {
     const bool desktopWasAll = std::exchange(desktopWasAllSinceWindows_, false);
     if (!noIcons) return std::nullopt;
     if (desktopWasAll) {
-        return PlatformError::withMessage("This session has no desktop icons (" + *noIcons +
-                                          "), so there is no desktop to align.");
+        return PlatformError::withMessage("This session has no desktop icons" + inParentheses(*noIcons) +
+                                          ", so there is no desktop to align.");
     }
-    if (notice_) notice_("There were no desktop icons to align (" + *noIcons + ").");
+    if (notice_) notice_("There were no desktop icons to align" + inParentheses(*noIcons) + ".");
     return std::nullopt;
 }
 

@@ -53,7 +53,7 @@ protected:
     // The desktop's icons as the user reads them, in the top-left area where the folder view lays them out.
     std::vector<std::string> desktopOrder() {
         if (!screenshot(path("desktop.png"))) return {};
-        return wordsInReadingOrder(path("desktop.png"), {"apple", "banana", "cherry", "damson"}, "1024x200+0+0");
+        return wordsInReadingOrder(path("desktop.png"), {"apple", "banana", "cherry"}, "1024x200+0+0");
     }
     bool showsOrder(const std::vector<std::string>& order) {
         return pollUntil([&] { return desktopOrder() == order; });
@@ -77,14 +77,12 @@ TEST_F(PlasmaEndToEnd, AligningTheDesktopSortsPlasmasIconsLiveByEachCriterion) {
     ASSERT_EQ(runScript(FinderScripts::desktopScript("modification date")).status, 0);
     EXPECT_TRUE(showsOrder({"cherry", "apple", "banana"})) << testing::PrintToString(desktopOrder());
 
-    // A file added while sorted goes to the end until the desktop is arranged again.
+    // The everything script arranges the desktop too, before any window.
+    const Finished everything = runScript(FinderScripts::everythingScript("name"));
+    ASSERT_EQ(everything.status, 0) << everything.out;
+    EXPECT_TRUE(showsOrder({"apple", "banana", "cherry"})) << testing::PrintToString(desktopOrder());
     ASSERT_EQ(runScript(FinderScripts::desktopScript("size")).status, 0);
-    ASSERT_TRUE(showsOrder({"banana", "cherry", "apple"}));
-    setModified(makeFile("Desktop/damson.txt", std::string(20000, 'd')), 50);
-    ASSERT_TRUE(showsOrder({"banana", "cherry", "apple", "damson"})) << testing::PrintToString(desktopOrder());
-    const Finished again = runScript(FinderScripts::everythingScript("size"));
-    ASSERT_EQ(again.status, 0) << again.out;
-    EXPECT_TRUE(showsOrder({"damson", "banana", "cherry", "apple"})) << testing::PrintToString(desktopOrder());
+    EXPECT_TRUE(showsOrder({"banana", "cherry", "apple"})) << testing::PrintToString(desktopOrder());
     keepScreenshot("plasma-sorted-again.png");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "ScreenText.h"
 #include "XfceSession.h"
@@ -17,11 +18,14 @@ const std::vector<std::string> kFruit{"apple", "banana", "cherry"};
 // Largest first, as "size" orders them.
 const std::vector<std::string> kLargestFirst{"banana", "cherry", "apple"};
 
-int lineCount(const std::string& text) {
-    int lines = 0;
+// The window ids among xdotool's lines; an X error it printed meanwhile is none.
+std::vector<std::string> windowIds(const std::string& text) {
+    std::vector<std::string> ids;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
-    return lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) ids.push_back(line);
+    }
+    return ids;
 }
 
 class ThunarOpenFolder : public XfceSession {
@@ -30,6 +34,24 @@ protected:
         const std::string file = path("script.applescript");
         std::ofstream(file) << FinderScripts::openFolderScript(path("Documents"), "size");
         return runProgram({QUORVEL_FINDER_BINARY, "--finder", "xfce", "run", file});
+    }
+    // A visible window titled so that was not among those listed before; its id.
+    std::optional<std::string> newWindowId(const std::string& title, const std::string& before) {
+        std::string window;
+        const bool shown = pollUntil([&] {
+            for (const std::string& id : windowIds(visibleWindows(title))) {
+                if (before.find(id + "\n") == std::string::npos) window = id;
+            }
+            return !window.empty();
+        });
+        return shown ? std::optional<std::string>(window) : std::nullopt;
+    }
+    std::optional<std::string> openThunar(const std::string& folder) {
+        const std::string title = folder.substr(folder.find_last_of('/') + 1) + " - Thunar";
+        const std::string before = visibleWindows(title);
+        gdbus({"-d", "org.xfce.FileManager", "-o", "/org/xfce/FileManager", "-m", "org.xfce.FileManager.DisplayFolder",
+               "file://" + folder, std::getenv("DISPLAY"), ""});
+        return newWindowId(title, before);
     }
     std::string activeWindow() {
         std::string id = runProgram({"xdotool", "getactivewindow"}).out;
@@ -51,10 +73,10 @@ TEST_F(ThunarOpenFolder, TheDocumentsWindowBehindAnotherComesToTheFrontInTheNewO
     makeFile("Documents/apple.txt", std::string(50, 'a'));
     makeFile("Documents/banana.txt", std::string(5000, 'b'));
     makeFile("Documents/cherry.txt", std::string(500, 'c'));
-    const auto documents = openThunarWindow(path("Documents"));
+    const auto documents = openThunar(path("Documents"));
     ASSERT_TRUE(documents) << readFile(path("thunar.out"));
     runProgram({"xdotool", "windowsize", *documents, "700", "300", "windowmove", *documents, "100", "100"});
-    const auto other = openThunarWindow(makeFolder("Other"));
+    const auto other = openThunar(makeFolder("Other"));
     ASSERT_TRUE(other);
     runProgram({"xdotool", "windowsize", *other, "700", "300", "windowmove", *other, "150", "150"});
     ASSERT_TRUE(pollUntil([&] { return activeWindow() == *other; }));
@@ -63,7 +85,7 @@ TEST_F(ThunarOpenFolder, TheDocumentsWindowBehindAnotherComesToTheFrontInTheNewO
 
     ASSERT_EQ(ran.status, 0) << ran.out;
     EXPECT_EQ(activeWindow(), *documents);
-    EXPECT_EQ(lineCount(visibleWindows("Documents - Thunar")), 1);
+    EXPECT_EQ(windowIds(visibleWindows("Documents - Thunar")).size(), 1u);
     EXPECT_TRUE(pollUntil([&] { return order(*documents) == kLargestFirst; }))
         << testing::PrintToString(order(*documents));
     keepScreenshot("thunar-open-folder.png");
@@ -90,7 +112,7 @@ protected:
         const std::string before = visibleWindows(name);
         gdbus({"-d", "org.freedesktop.FileManager1", "-o", "/org/freedesktop/FileManager1", "-m",
                "org.freedesktop.FileManager1.ShowFolders", "['file://" + folder + "']", ""});
-        return newWindow(name, before);
+        return newWindowId(name, before);
     }
 };
 
@@ -111,7 +133,7 @@ TEST_F(CajaOpenFolder, TheDocumentsWindowBehindAnotherComesToTheFrontInTheNewOrd
 
     ASSERT_EQ(ran.status, 0) << ran.out;
     EXPECT_EQ(activeWindow(), *documents);
-    EXPECT_EQ(lineCount(visibleWindows("Documents")), 1);
+    EXPECT_EQ(windowIds(visibleWindows("Documents")).size(), 1u);
     EXPECT_TRUE(pollUntil([&] { return order(*documents) == kLargestFirst; }))
         << testing::PrintToString(order(*documents));
     keepScreenshot("caja-open-folder.png");
@@ -131,9 +153,9 @@ TEST_F(CajaOpenFolder, ANewDocumentsWindowComesToTheFrontInTheNewOrder) {
     const Finished ran = alignDocuments();
 
     ASSERT_EQ(ran.status, 0) << ran.out;
-    const std::string shown = visibleWindows("Documents");
-    ASSERT_EQ(lineCount(shown), 1) << ran.out;
-    const std::string documents = shown.substr(0, shown.find('\n'));
+    const std::vector<std::string> shown = windowIds(visibleWindows("Documents"));
+    ASSERT_EQ(shown.size(), 1u) << ran.out;
+    const std::string documents = shown.front();
     EXPECT_EQ(activeWindow(), documents);
     EXPECT_TRUE(pollUntil([&] { return order(documents) == kLargestFirst; }))
         << testing::PrintToString(order(documents));

@@ -219,8 +219,8 @@ finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleep
         };
     }
     if (backend == FinderBackend::dolphin) {
-        return [sleeper]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
-            return std::unique_ptr<finder::ScriptHost>(std::make_unique<dolphin::DolphinScriptHost>(sleeper));
+        return [sleeper, notice]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<dolphin::DolphinScriptHost>(sleeper, notice));
         };
     }
     if (backend == FinderBackend::caja) {

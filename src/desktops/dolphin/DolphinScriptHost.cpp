@@ -4,8 +4,9 @@
 
 namespace quorvel::dolphin {
 
-DolphinScriptHost::DolphinScriptHost(finder::Sleeper sleeper)
-    : finder_(bus_, windows_, xdg::desktopDirectory()), sleeper_(std::move(sleeper)) {}
+DolphinScriptHost::DolphinScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
+    : finder_(bus_, windows_, accessibility_, xdg::desktopDirectory(), xdg::configHome(), std::move(notice)),
+      sleeper_(std::move(sleeper)) {}
 
 std::optional<std::string> DolphinScriptHost::delay(double seconds) {
     // Dolphin keeps going meanwhile; nothing is held here.

@@ -5,6 +5,7 @@
 
 #include "desktops/dolphin/DolphinFinder.h"
 #include "desktops/dolphin/GioDolphinBus.h"
+#include "desktops/session/ProcessAccessibility.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
@@ -15,7 +16,7 @@ namespace quorvel::dolphin {
 // session bus, each reached afresh.
 class DolphinScriptHost final : public finder::ScriptHost {
 public:
-    explicit DolphinScriptHost(finder::Sleeper sleeper);
+    DolphinScriptHost(finder::Sleeper sleeper, desktops::Notice notice);
 
     finder::FinderDictionary& finder() override { return finder_; }
     std::optional<std::string> delay(double seconds) override;
@@ -23,6 +24,7 @@ public:
 private:
     session::X11WindowSystem windows_;
     GioDolphinBus bus_;
+    session::ProcessAccessibility accessibility_{session::FolderWidget::breadcrumbs};
     DolphinFinder finder_;
     finder::Sleeper sleeper_;
 };

@@ -17,6 +17,7 @@
 #include "desktops/common/FileManagerFinder.h"
 #include "desktops/dolphin/DolphinBus.h"
 #include "desktops/dolphin/DolphinScriptHost.h"
+#include "desktops/dolphin/DolphinTerms.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
@@ -68,7 +69,15 @@ std::string nemoLine(const std::string& why) {
     return "Finder: Cinnamon, Nemo's windows and nemo-desktop's desktop (" + why + ")";
 }
 
-std::string dolphinLine(const std::string& why) { return "Finder: KDE, Dolphin's windows (" + why + ")"; }
+// Dolphin's default view setting is one for every folder: aligning one folder then re-sorts every
+// window. Quorvel leaves that choice to the user and says what it means, once.
+std::string dolphinLine(const std::string& why) {
+    const std::string line = "Finder: KDE, Dolphin's windows (" + why + ")";
+    if (!dolphin::dolphinSharesOneView(xdg::configHome())) return line;
+    return line + "; Dolphin shares one view among all folders (its \u201cUse common display style for all "
+                  "folders\u201d), so aligning a folder re-sorts every Dolphin window; its \u201cRemember display "
+                  "style for each folder\u201d lets each folder keep an order of its own";
+}
 
 // Each line once: a window skipped at every timer tick is said once, not every few seconds.
 Notice onceEach(std::shared_ptr<Log> log) {

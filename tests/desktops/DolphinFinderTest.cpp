@@ -51,7 +51,8 @@ public:
 };
 
 // Dolphin's windows on the accessibility bus: each frame is named by its
-// caption, and its breadcrumbs show one folder per pane.
+// caption, and its breadcrumbs show one folder per pane. As the real reader,
+// a handle names a frame of the last listing only.
 class FakeDolphinAccessibility final : public session::Accessibility {
 public:
     explicit FakeDolphinAccessibility(FakeSession& windows) : windows_(windows) {}
@@ -62,6 +63,7 @@ public:
     std::map<std::uint32_t, Panes> panes;  // by X11 id; a window not here has no frame (accessibility was off)
 
     Expected<std::vector<session::AccessibleWindow>> windowsOf(unsigned processId) override {
+        listed_ = processId;
         std::vector<session::AccessibleWindow> frames;
         for (std::size_t i = 0; i < windows_.stack.size(); ++i) {
             const auto& x = windows_.stack[i].x11;
@@ -71,7 +73,9 @@ public:
         return frames;
     }
     Expected<std::string> folderShown(int handle, session::FolderWidget widget) override {
-        const Panes& shown = panes.at(windows_.stack.at(static_cast<std::size_t>(handle)).x11.id);
+        const auto& x = windows_.stack.at(static_cast<std::size_t>(handle)).x11;
+        if (x.processId != listed_) return PlatformError::withMessage("The window is no longer there.");
+        const Panes& shown = panes.at(x.id);
         if (widget == session::FolderWidget::breadcrumbs) return shown.left;
         if (!shown.right) return PlatformError::withMessage(session::kNoSecondPane);
         return *shown.right;
@@ -82,6 +86,7 @@ public:
 
 private:
     FakeSession& windows_;
+    unsigned listed_ = 0;
 };
 
 constexpr std::uint32_t kTerminal = 0x400001;
@@ -105,13 +110,14 @@ protected:
     // A Dolphin window on top of the others, on the folder, or split with the
     // second folder in its right pane; the title names the active pane.
     std::uint32_t addDolphin(const std::string& folder, std::optional<std::string> right = std::nullopt,
-                             bool rightActive = false) {
+                             bool rightActive = false, unsigned process = kDolphinProcess) {
         const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
         const std::string shown = rightActive ? *right : folder;
         const std::string caption = shown.substr(shown.find_last_of('/') + 1);
-        session::X11Window x11{id, "dolphin", caption + " \u2014 Dolphin", "dolphin", kDolphinProcess};
+        session::X11Window x11{id, "dolphin", caption + " \u2014 Dolphin", "dolphin", process};
         windows.stack.insert(windows.stack.begin(), {x11, false, std::nullopt, {}});
-        bus.open.push_back({"org.kde.dolphin-42", "/dolphin/Dolphin_" + std::to_string(bus.open.size() + 1), id});
+        bus.open.push_back({"org.kde.dolphin-" + std::to_string(process),
+                            "/dolphin/Dolphin_" + std::to_string(bus.open.size() + 1), id});
         bus.shows[id].insert(fileUri(folder));
         accessibility.panes[id].left = folder;
         if (right) {
@@ -250,7 +256,7 @@ TEST_F(DolphinFinderTest, ASplitWindowIsTwoWindowsTheActivePaneFirst) {
     const std::string work = makeFolder("home/Work");
     const std::string right = makeFolder("home/Right");
     const std::string other = makeFolder("home/Other");
-    addDolphin(other);
+    addDolphin(other, std::nullopt, false, kDolphinProcess + 1);  // a Dolphin of its own, started with --new-window
     const std::uint32_t split = addDolphin(work, right, true);
 
     EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, right + "/|||" + work + "/|||" + other + "/");

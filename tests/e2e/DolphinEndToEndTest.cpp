@@ -4,6 +4,8 @@
 // built only on request (QUORVEL_DOLPHIN_E2E).
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "XfceSession.h"
@@ -15,9 +17,11 @@ namespace {
 class DolphinEndToEnd : public PrivateSession {
 protected:
     void SetUp() override {
-        startSession("KDE", {"dolphin"});
+        startSession("KDE", {"dolphin", "tesseract"});
         if (IsSkipped() || HasFatalFailure()) return;
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Qt programs show their widgets on the accessibility bus only when it was on as they started.
+        ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     }
 
     Finished runScript(const std::string& script) {
@@ -26,27 +30,38 @@ protected:
         return runProgram({QUORVEL_FINDER_BINARY, "--finder", "dolphin", "run", file});
     }
 
-    // Opens a Dolphin window on the folder; its id once its full-path title shows.
-    std::string openDolphinWindow(const std::string& folder) {
-        keep({"dolphin", "--new-window", folder}, "dolphin-" + std::to_string(pids_.size()));
+    // The ids of Dolphin's windows with their titles ("Work — Dolphin"), one a line.
+    std::map<std::string, std::string> dolphinWindows() {
+        std::map<std::string, std::string> titles;
+        std::istringstream ids(runProgram({"xdotool", "search", "--onlyvisible", "--class", "dolphin"}).out);
+        for (std::string id; std::getline(ids, id);) {
+            std::string name = runProgram({"xdotool", "getwindowname", id}).out;
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            titles[id] = name;
+        }
+        return titles;
+    }
+
+    // Starts Dolphin with the arguments; the id of the new window titled with the caption, once it shows.
+    std::string openDolphin(std::vector<std::string> arguments, const std::string& caption) {
+        const auto before = dolphinWindows();
+        arguments.insert(arguments.begin(), {"dolphin", "--new-window"});
+        keep(arguments, "dolphin-" + std::to_string(pids_.size()));
         // Titles are compared here: xdotool's pattern does not take the title's dash.
-        const std::string title = folder + " \u2014 Dolphin";
         std::string window;
         pollUntil([&] {
-            std::istringstream ids(runProgram({"xdotool", "search", "--onlyvisible", "--class", "dolphin"}).out);
-            for (std::string id; std::getline(ids, id);) {
-                std::string name = runProgram({"xdotool", "getwindowname", id}).out;
-                if (!name.empty() && name.back() == '\n') name.pop_back();
-                if (name == title) window = id;
+            for (const auto& [id, title] : dolphinWindows()) {
+                if (before.count(id) == 0 && title == caption + " \u2014 Dolphin") window = id;
             }
             return !window.empty();
         });
         return window;
     }
 
-    // The titles of Dolphin's windows, to show what was there instead.
     std::string dolphinTitles() {
-        return runProgram({"xdotool", "search", "--class", "dolphin", "getwindowname", "%@"}).out;
+        std::string all;
+        for (const auto& [id, title] : dolphinWindows()) all += id + " " + title + "\n";
+        return all;
     }
 
     // The order Dolphin keeps, from the view properties it writes: by default
@@ -57,6 +72,13 @@ protected:
         return at == std::string::npos ? "" : text.substr(at + 9, text.find('\n', at) - at - 9);
     }
     std::string viewProperties() const { return path(".local/share/dolphin/view_properties/global/.directory"); }
+
+    // Where a word stands in what OCR reads off the window; npos when it isn't read.
+    std::size_t wordAt(const std::string& window, const std::string& shot, const std::string& word) {
+        if (!screenshot(path(shot), window)) return std::string::npos;
+        const auto text = textOnScreen(path(shot));
+        return text ? text->find(word) : std::string::npos;
+    }
 };
 
 TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFocus) {
@@ -65,16 +87,13 @@ TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFo
     makeFile("Work/b.bin", std::string(50000, 'b'));
     makeFile("Work/c.bin", "c");
     const std::string other = makeFolder("Other");
-    // This user shows full paths in Dolphin's titles, which is how its windows name their folders here;
-    // Quorvel leaves that setting to the user.
-    makeFile(".config/dolphinrc", "[General]\nShowFullPathInTitlebar=true\n");
-    const std::string workWindow = openDolphinWindow(work);
+    const std::string workWindow = openDolphin({work}, "Work");
     ASSERT_FALSE(workWindow.empty()) << dolphinTitles();
     runProgram({"xdotool", "windowsize", workWindow, "480", "360", "windowmove", workWindow, "0", "0"});
-    const std::string otherWindow = openDolphinWindow(other);
+    const std::string otherWindow = openDolphin({other}, "Other");
     ASSERT_FALSE(otherWindow.empty()) << dolphinTitles();
     runProgram({"xdotool", "windowsize", otherWindow, "480", "360", "windowmove", otherWindow, "520", "400"});
-    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == other + " \u2014 Dolphin"; }));
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other \u2014 Dolphin"; }));
     ASSERT_TRUE(pollUntil([&] { return screenshot(path("before.png"), workWindow); }));
 
     const Finished ran = runScript(FinderScripts::openedFolderScript(work, "size"));
@@ -82,7 +101,7 @@ TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFo
     ASSERT_EQ(ran.status, 0) << ran.out;
     EXPECT_NE(ran.out.find("Finder: KDE, Dolphin's windows (--finder dolphin)"), std::string::npos) << ran.out;
     EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(viewProperties());
-    EXPECT_EQ(activeWindowTitle(), other + " \u2014 Dolphin");
+    EXPECT_EQ(activeWindowTitle(), "Other \u2014 Dolphin");
     EXPECT_TRUE(pollUntil([&] {
         return screenshot(path("after.png"), workWindow) && differingPixels(path("before.png"), path("after.png")) > 0;
     }));
@@ -90,23 +109,104 @@ TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFo
     EXPECT_EQ(paths.out.substr(paths.out.find('\n') + 1), other + "/|||" + work + "/\n");
 }
 
+// ~/Documents is a place of Dolphin's, whose breadcrumb shows only "Documents"; ~/Work/Documents shows
+// "Home > Work > Documents"; both windows are titled "Documents — Dolphin". A folder with an apostrophe is
+// named by Dolphin as "It's", not "It%27s".
+TEST_F(DolphinEndToEnd, BreadcrumbsNameEachFolderWholeAnApostropheIncluded) {
+    const std::string documents = makeFolder("Documents");
+    const std::string workDocuments = makeFolder("Work/Documents");
+    const std::string mine = makeFolder("It's mine");
+    makeFile("It's mine/small", "s");
+    makeFile("It's mine/large", std::string(40000, 'l'));
+    ASSERT_FALSE(openDolphin({documents}, "Documents").empty()) << dolphinTitles();
+    ASSERT_FALSE(openDolphin({workDocuments}, "Documents").empty()) << dolphinTitles();
+    ASSERT_FALSE(openDolphin({mine}, "It's mine").empty()) << dolphinTitles();
+
+    const Finished paths = runScript(FinderScripts::windowPathsScript());
+    ASSERT_EQ(paths.status, 0) << paths.out;
+    std::set<std::string> listed;
+    std::istringstream parts(paths.out.substr(paths.out.find('\n') + 1));
+    for (std::string part; std::getline(parts, part, '|');) {
+        if (!part.empty()) listed.insert(part.back() == '\n' ? part.substr(0, part.size() - 1) : part);
+    }
+    EXPECT_EQ(listed, (std::set<std::string>{documents + "/", workDocuments + "/", mine + "/"})) << paths.out;
+
+    const Finished ran = runScript(FinderScripts::openedFolderScript(mine, "size"));
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(viewProperties()) << ran.out;
+}
+
+TEST_F(DolphinEndToEnd, TheRightPaneOfASplitViewIsAlignedAndTheLeftStaysActive) {
+    const std::string left = makeFolder("Left");
+    makeFile("Left/apple", "a");
+    const std::string right = makeFolder("Right");
+    makeFile("Right/kiwi", "k");
+    makeFile("Right/lemon", std::string(20000, 'l'));
+    makeFile("Right/mango", std::string(90000, 'm'));
+    // The order Dolphin starts with is by name: kiwi before mango.
+    const std::string window = openDolphin({"--split", left, right}, "Left");
+    ASSERT_FALSE(window.empty()) << dolphinTitles();
+    runProgram({"xdotool", "windowsize", window, "900", "500", "windowmove", window, "0", "0"});
+    std::size_t kiwi = std::string::npos;
+    std::size_t mango = std::string::npos;
+    ASSERT_TRUE(pollUntil([&] {
+        kiwi = wordAt(window, "before.png", "kiwi");
+        mango = wordAt(window, "before.png", "mango");
+        return kiwi != std::string::npos && mango != std::string::npos;
+    }));
+    ASSERT_LT(kiwi, mango);
+    const Finished listed = runScript(FinderScripts::windowPathsScript());
+    EXPECT_EQ(listed.out.substr(listed.out.find('\n') + 1), left + "/|||" + right + "/\n");
+
+    const Finished ran = runScript(FinderScripts::openedFolderScript(right, "size"));
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    // Largest first: mango before kiwi, in the right pane, read off the screen.
+    EXPECT_TRUE(pollUntil([&] {
+        kiwi = wordAt(window, "after.png", "kiwi");
+        mango = wordAt(window, "after.png", "mango");
+        return kiwi != std::string::npos && mango != std::string::npos && mango < kiwi;
+    })) << textOnScreen(path("after.png")).value_or("");
+    EXPECT_EQ(dolphinWindows()[window], "Left \u2014 Dolphin");  // the left pane is still the active one
+}
+
 TEST_F(DolphinEndToEnd, QuorvelFindsDolphinAndTheHotKeyAlignsTheActiveWindow) {
     seedPreferences(false);
     const std::string projects = makeFolder("Projects");
     makeFile("Projects/one", "1");
     makeFile("Projects/two", std::string(9000, '2'));
-    std::ofstream(path(".config/dolphinrc")) << "[General]\nShowFullPathInTitlebar=true\n";
-    ASSERT_FALSE(openDolphinWindow(projects).empty()) << dolphinTitles();
+    ASSERT_FALSE(openDolphin({projects}, "Projects").empty()) << dolphinTitles();
     startQuorvelFinding("Finder: KDE, Dolphin's windows (found Dolphin on the session bus)");
     ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("registered successfully") != std::string::npos; }))
         << readFile(log());
-    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == projects + " \u2014 Dolphin"; }));
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects \u2014 Dolphin"; }));
 
     // Option-Command-G: Alt+Super+G under Xvfb.
     ASSERT_EQ(runProgram({"xdotool", "key", "alt+super+g"}).status, 0);
 
     EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(log());
-    EXPECT_EQ(activeWindowTitle(), projects + " \u2014 Dolphin");
+    EXPECT_EQ(activeWindowTitle(), "Projects \u2014 Dolphin");
+}
+
+TEST_F(DolphinEndToEnd, ADolphinStartedAfterQuorvelIsTakenUp) {
+    seedPreferences(false);
+    const std::string projects = makeFolder("Projects");
+    makeFile("Projects/one", "1");
+    makeFile("Projects/two", std::string(9000, '2'));
+    startQuorvelFinding("Finder: the stand-in (no supported desktop is running)");
+    ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("registered successfully") != std::string::npos; }))
+        << readFile(log());
+
+    ASSERT_FALSE(openDolphin({projects}, "Projects").empty()) << dolphinTitles();
+
+    ASSERT_TRUE(pollUntil([&] {
+        return readFile(log()).find("Finder: KDE, Dolphin's windows (found Dolphin on the session bus after Quorvel "
+                                    "started)") != std::string::npos;
+    })) << readFile(log());
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects \u2014 Dolphin"; }));
+    ASSERT_EQ(runProgram({"xdotool", "key", "alt+super+g"}).status, 0);
+    EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(log());
+    EXPECT_EQ(activeWindowTitle(), "Projects \u2014 Dolphin");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "desktops/dolphin/DolphinTerms.h"
 #include "desktops/session/ProgramWindows.h"
@@ -86,70 +87,72 @@ Expected<std::vector<DolphinFinder::Pane>> DolphinFinder::readPanes() {
         captioned.push_back(w);
         captioned.back().title = captionFromTitle(w.title);
     }
-    std::map<unsigned, Expected<std::vector<session::ProgramWindow>>> paired;
-    for (const DolphinWindow& w : *onBus) {
-        const unsigned process = processOf(w.service);
-        if (paired.count(process) != 0) continue;
+    const std::vector<session::Place> places = session::readUserPlaces();
+    // Each process's windows are read right after it is listed: a handle names a frame of the last listing.
+    std::map<std::uint32_t, std::vector<Pane>> byWindow;
+    std::set<unsigned> listed;
+    for (const DolphinWindow& first : *onBus) {
+        const unsigned process = processOf(first.service);
+        if (!listed.insert(process).second) continue;
         auto accessible = accessibility_.windowsOf(process);
-        if (!accessible) {
-            paired.emplace(process, accessible.error());
-        } else {
-            paired.emplace(process, session::pairTopFirst(captioned, *accessible, process));
+        std::vector<session::ProgramWindow> paired;
+        if (accessible) paired = session::pairTopFirst(captioned, *accessible, process);
+        for (const DolphinWindow& dolphin : *onBus) {
+            if (processOf(dolphin.service) != process) continue;
+            const auto x = std::find_if(stack->begin(), stack->end(),
+                                        [&](const session::X11Window& w) { return w.id == dolphin.x11Id; });
+            if (x == stack->end()) continue;
+            int handle = -1;
+            for (const session::ProgramWindow& w : paired) {
+                if (w.x11.id == x->id) handle = w.accessible.handle;
+            }
+            std::optional<PlatformError> unread;
+            if (!accessible) unread = accessible.error();
+            byWindow[x->id] = readWindow(dolphin, *x, handle, unread, places);
         }
     }
-    const std::vector<session::Place> places = session::readUserPlaces();
     std::vector<Pane> panes;
     for (const session::X11Window& x : *stack) {
-        const auto dolphin = std::find_if(onBus->begin(), onBus->end(),
-                                          [&](const DolphinWindow& w) { return w.x11Id == x.id; });
-        if (dolphin == onBus->end()) continue;
-        Pane left;
-        left.id = static_cast<int>(x.id);
-        left.window = *dolphin;
-        left.title = x.title;
-        const auto& windows = paired.at(processOf(dolphin->service));
-        if (!windows) {
-            left.folder = windows.error();
-            panes.push_back(std::move(left));
-            continue;
-        }
-        for (const session::ProgramWindow& w : *windows) {
-            if (w.x11.id == x.id) left.handle = w.accessible.handle;
-        }
-        if (left.handle < 0) {
-            left.folder = error("its widgets can't be read over the accessibility bus (Dolphin reads whether "
-                                "accessibility is on when it starts: quit Dolphin and start it again)");
-            panes.push_back(std::move(left));
-            continue;
-        }
-        left.folder = confirmFolder(left, accessibility_.folderShown(left.handle, FolderWidget::breadcrumbs));
-        Pane right = left;
-        right.id = left.id + kRightPane;
-        right.right = true;
-        auto rightShown = accessibility_.folderShown(left.handle, FolderWidget::rightBreadcrumbs);
-        if (!rightShown && rightShown.error().localizedDescription == session::kNoSecondPane) {
-            if (left.folder) left.caption = session::captionOf(*left.folder, places);
-            panes.push_back(std::move(left));
-            continue;
-        }
-        right.folder = confirmFolder(right, rightShown);
-        left.caption = left.folder ? session::captionOf(*left.folder, places) : "";
-        right.caption = right.folder ? session::captionOf(*right.folder, places) : "";
-        left.otherCaption = right.caption;
-        right.otherCaption = left.caption;
-        // The window's title is the active pane's caption; while both captions are one, the left is taken.
-        const std::string now = captionFromTitle(x.title);
-        right.active = right.folder && now == right.caption && now != left.caption;
-        left.active = !right.active;
-        if (right.active) {
-            panes.push_back(std::move(right));
-            panes.push_back(std::move(left));
-        } else {
-            panes.push_back(std::move(left));
-            panes.push_back(std::move(right));
-        }
+        const auto found = byWindow.find(x.id);
+        if (found != byWindow.end()) panes.insert(panes.end(), found->second.begin(), found->second.end());
     }
     return panes;
+}
+
+std::vector<DolphinFinder::Pane> DolphinFinder::readWindow(const DolphinWindow& dolphin, const session::X11Window& x,
+                                                           int handle, const std::optional<PlatformError>& unread,
+                                                           const std::vector<session::Place>& places) {
+    Pane left;
+    left.id = static_cast<int>(x.id);
+    left.window = dolphin;
+    left.title = x.title;
+    left.handle = handle;
+    if (unread) {
+        left.folder = *unread;
+        return {left};
+    }
+    if (handle < 0) {
+        left.folder = error("its widgets can't be read over the accessibility bus (Dolphin reads whether "
+                            "accessibility is on when it starts: quit Dolphin and start it again)");
+        return {left};
+    }
+    left.folder = confirmFolder(left, accessibility_.folderShown(handle, FolderWidget::breadcrumbs));
+    if (left.folder) left.caption = session::captionOf(*left.folder, places);
+    auto rightShown = accessibility_.folderShown(handle, FolderWidget::rightBreadcrumbs);
+    if (!rightShown && rightShown.error().localizedDescription == session::kNoSecondPane) return {left};
+    Pane right = left;
+    right.id = left.id + kRightPane;
+    right.right = true;
+    right.folder = confirmFolder(right, rightShown);
+    right.caption = right.folder ? session::captionOf(*right.folder, places) : "";
+    left.otherCaption = right.caption;
+    right.otherCaption = left.caption;
+    // The window's title is the active pane's caption; while both captions are one, the left is taken.
+    const std::string now = captionFromTitle(x.title);
+    right.active = right.folder && now == right.caption && now != left.caption;
+    left.active = !right.active;
+    if (right.active) return {right, left};
+    return {left, right};
 }
 
 Expected<DolphinFinder::Pane> DolphinFinder::pane(int id) {

@@ -70,6 +70,9 @@ private:
     // something is pressed or triggered here.
     Expected<std::vector<Pane>> panesFrontToBack();
     Expected<std::vector<Pane>> readPanes();
+    // The panes of one window, the active one first; `handle` is its frame's in the last listing.
+    std::vector<Pane> readWindow(const DolphinWindow& dolphin, const session::X11Window& x, int handle,
+                                 const std::optional<PlatformError>& unread, const std::vector<session::Place>& places);
     Expected<Pane> pane(int id);
     // What the pane's breadcrumbs show, once the window confirms it shows that folder.
     Expected<std::string> confirmFolder(const Pane& pane, const Expected<std::string>& shown);

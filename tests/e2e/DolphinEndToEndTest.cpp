@@ -17,7 +17,7 @@ namespace {
 class DolphinEndToEnd : public PrivateSession {
 protected:
     void SetUp() override {
-        startSession("KDE", {"dolphin", "tesseract"});
+        startSession("KDE", {"dolphin"});
         if (IsSkipped() || HasFatalFailure()) return;
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         // Qt programs show their widgets on the accessibility bus only when it was on as they started.
@@ -73,11 +73,44 @@ protected:
     }
     std::string viewProperties() const { return path(".local/share/dolphin/view_properties/global/.directory"); }
 
-    // Where a word stands in what OCR reads off the window; npos when it isn't read.
-    std::size_t wordAt(const std::string& window, const std::string& shot, const std::string& word) {
-        if (!screenshot(path(shot), window)) return std::string::npos;
-        const auto text = textOnScreen(path(shot));
-        return text ? text->find(word) : std::string::npos;
+    // The items each pane of the window shows, in the order it shows them, as the accessibility bus
+    // lists them: one line per pane, left to right ("581 mango lemon kiwi").
+    std::string itemsShown(const std::string& window) {
+        static const char* const script = R"(
+import sys, gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+panes = []
+def walk(o, depth):
+    for i in range(o.get_child_count() if depth < 14 else 0):
+        c = o.get_child_at_index(i)
+        if c is None:
+            continue
+        if c.get_role_name() == 'table':
+            x = c.get_component_iface().get_extents(Atspi.CoordType.SCREEN).x
+            panes.append((x, ' '.join(c.get_child_at_index(j).get_name() for j in range(c.get_child_count()))))
+        elif c.get_role_name() not in ('menu bar', 'tool bar', 'page tab list'):
+            walk(c, depth + 1)
+desktop = Atspi.get_desktop(0)
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    if app is not None and app.get_process_id() == int(sys.argv[1]):
+        walk(app, 0)
+for x, names in sorted(panes):
+    print(names)
+)";
+        std::string pid = runProgram({"xdotool", "getwindowpid", window}).out;
+        if (!pid.empty() && pid.back() == '\n') pid.pop_back();
+        return runProgram({"/usr/bin/python3", "-W", "ignore", "-c", script, pid}).out;
+    }
+
+    // Waits until the scripts list exactly these folders: a window not yet on the accessibility bus is
+    // skipped, never guessed.
+    bool listedAre(const std::string& paths) {
+        return pollUntil([&] {
+            const Finished listed = runScript(FinderScripts::windowPathsScript());
+            return listed.out.substr(listed.out.find('\n') + 1) == paths + "\n";
+        });
     }
 };
 
@@ -95,6 +128,7 @@ TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFo
     runProgram({"xdotool", "windowsize", otherWindow, "480", "360", "windowmove", otherWindow, "520", "400"});
     ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other \u2014 Dolphin"; }));
     ASSERT_TRUE(pollUntil([&] { return screenshot(path("before.png"), workWindow); }));
+    ASSERT_TRUE(listedAre(other + "/|||" + work + "/"));
 
     const Finished ran = runScript(FinderScripts::openedFolderScript(work, "size"));
 
@@ -143,30 +177,21 @@ TEST_F(DolphinEndToEnd, TheRightPaneOfASplitViewIsAlignedAndTheLeftStaysActive) 
     makeFile("Right/kiwi", "k");
     makeFile("Right/lemon", std::string(20000, 'l'));
     makeFile("Right/mango", std::string(90000, 'm'));
-    // The order Dolphin starts with is by name: kiwi before mango.
     const std::string window = openDolphin({"--split", left, right}, "Left");
     ASSERT_FALSE(window.empty()) << dolphinTitles();
     runProgram({"xdotool", "windowsize", window, "900", "500", "windowmove", window, "0", "0"});
-    std::size_t kiwi = std::string::npos;
-    std::size_t mango = std::string::npos;
-    ASSERT_TRUE(pollUntil([&] {
-        kiwi = wordAt(window, "before.png", "kiwi");
-        mango = wordAt(window, "before.png", "mango");
-        return kiwi != std::string::npos && mango != std::string::npos;
-    }));
-    ASSERT_LT(kiwi, mango);
-    const Finished listed = runScript(FinderScripts::windowPathsScript());
-    EXPECT_EQ(listed.out.substr(listed.out.find('\n') + 1), left + "/|||" + right + "/\n");
+    // Dolphin starts by name; the left pane is the active one.
+    ASSERT_TRUE(pollUntil([&] { return itemsShown(window) == "apple\nkiwi lemon mango\n"; })) << itemsShown(window);
+    ASSERT_TRUE(listedAre(left + "/|||" + right + "/"));
+    ASSERT_TRUE(screenshot(path("before.png"), window));
 
     const Finished ran = runScript(FinderScripts::openedFolderScript(right, "size"));
 
     ASSERT_EQ(ran.status, 0) << ran.out;
-    // Largest first: mango before kiwi, in the right pane, read off the screen.
-    EXPECT_TRUE(pollUntil([&] {
-        kiwi = wordAt(window, "after.png", "kiwi");
-        mango = wordAt(window, "after.png", "mango");
-        return kiwi != std::string::npos && mango != std::string::npos && mango < kiwi;
-    })) << textOnScreen(path("after.png")).value_or("");
+    // Largest first, in the right pane, on the screen.
+    EXPECT_TRUE(pollUntil([&] { return itemsShown(window) == "apple\nmango lemon kiwi\n"; })) << itemsShown(window);
+    EXPECT_TRUE(screenshot(path("after.png"), window));
+    EXPECT_GT(differingPixels(path("before.png"), path("after.png")), 0);
     EXPECT_EQ(dolphinWindows()[window], "Left \u2014 Dolphin");  // the left pane is still the active one
 }
 

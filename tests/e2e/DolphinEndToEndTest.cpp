@@ -195,6 +195,35 @@ TEST_F(DolphinEndToEnd, TheRightPaneOfASplitViewIsAlignedAndTheLeftStaysActive) 
     EXPECT_EQ(dolphinWindows()[window], "Left \u2014 Dolphin");  // the left pane is still the active one
 }
 
+// The user chose "Remember display style for each folder": the aligned folder keeps its order of its own,
+// the shared one is left alone, and a folder shown only in the inactive pane says it was not sorted.
+TEST_F(DolphinEndToEnd, WithAViewForEachFolderTheAlignedFolderKeepsItsOwnOrder) {
+    makeFile(".config/dolphinrc", "[General]\nGlobalViewProps=false\n");
+    const std::string left = makeFolder("Left");
+    makeFile("Left/apple", "a");
+    const std::string right = makeFolder("Right");
+    makeFile("Right/kiwi", "k");
+    makeFile("Right/mango", std::string(90000, 'm'));
+    const std::string window = openDolphin({"--split", left, right}, "Left");
+    ASSERT_FALSE(window.empty()) << dolphinTitles();
+    ASSERT_TRUE(listedAre(left + "/|||" + right + "/"));
+
+    const Finished ran = runScript(FinderScripts::openedFolderScript(left, "size"));
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    EXPECT_EQ(ran.out.find("shares one view"), std::string::npos) << ran.out;
+    EXPECT_TRUE(pollUntil([&] { return readFile(left + "/.directory").find("SortRole=size") != std::string::npos; }))
+        << readFile(left + "/.directory");
+    EXPECT_EQ(sortRole(), "");  // the shared view is not this user's
+
+    const Finished refused =
+        runScript("tell application \"Finder\" to clean up window 2 by size");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find(right + " in its other pane was left as it was"), std::string::npos) << refused.out;
+    EXPECT_EQ(itemsShown(window), "apple\nkiwi mango\n");
+    EXPECT_EQ(dolphinWindows()[window], "Left \u2014 Dolphin");
+}
+
 TEST_F(DolphinEndToEnd, QuorvelFindsDolphinAndTheHotKeyAlignsTheActiveWindow) {
     seedPreferences(false);
     const std::string projects = makeFolder("Projects");

@@ -1,5 +1,7 @@
 #include "desktops/FinderBackends.h"
+#include "desktops/FinderPickup.h"
 #include "desktops/OneAtATimeScriptTasks.h"
+#include "desktops/SwitchableServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,9 +17,11 @@
 #include "desktops/common/FileManagerFinder.h"
 #include "desktops/dolphin/DolphinBus.h"
 #include "desktops/dolphin/DolphinScriptHost.h"
+#include "desktops/dolphin/DolphinTerms.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
+#include "desktops/session/GioBusNameWatch.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "desktops/xfce/GioXfceBus.h"
 #include "desktops/xfce/XfceFinder.h"
@@ -65,7 +69,15 @@ std::string nemoLine(const std::string& why) {
     return "Finder: Cinnamon, Nemo's windows and nemo-desktop's desktop (" + why + ")";
 }
 
-std::string dolphinLine(const std::string& why) { return "Finder: KDE, Dolphin's windows (" + why + ")"; }
+// Dolphin's default view setting is one for every folder: aligning one folder then re-sorts every
+// window. Quorvel leaves that choice to the user and says what it means, once.
+std::string dolphinLine(const std::string& why) {
+    const std::string line = "Finder: KDE, Dolphin's windows (" + why + ")";
+    if (!dolphin::dolphinSharesOneView(xdg::configHome())) return line;
+    return line + "; Dolphin shares one view among all folders (its \u201cUse common display style for all "
+                  "folders\u201d), so aligning a folder re-sorts every Dolphin window; its \u201cRemember display "
+                  "style for each folder\u201d lets each folder keep an order of its own";
+}
 
 // Each line once: a window skipped at every timer tick is said once, not every few seconds.
 Notice onceEach(std::shared_ptr<Log> log) {
@@ -79,13 +91,27 @@ Notice onceEach(std::shared_ptr<Log> log) {
     };
 }
 
-// Thunar, Caja and Nemo are read over the accessibility bus.
+// Every real file manager's windows are read over the accessibility bus.
 FinderChoice withAccessibility(FinderChoice choice) {
-    if (choice.backend == FinderBackend::xfce || choice.backend == FinderBackend::caja ||
-        choice.backend == FinderBackend::nemo) {
+    if (choice.backend != FinderBackend::standIn) {
         choice.accessibilityLine = session::turnOnAccessibility();
     }
     return choice;
+}
+
+// The active window's program, as a real desktop tells it. One display
+// connection answers every question about the front window.
+std::shared_ptr<Workspace> realWorkspace(FinderBackend backend) {
+    auto windows = std::make_shared<session::X11WindowSystem>();
+    auto lock = std::make_shared<std::mutex>();
+    const std::string fileManagerClass = backend == FinderBackend::caja      ? caja::kCajaClass
+                                         : backend == FinderBackend::nemo    ? nemo::kNemoClass
+                                         : backend == FinderBackend::dolphin ? dolphin::kDolphinClass
+                                                                             : "Thunar";
+    return std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
+        std::lock_guard guard(*lock);
+        return frontmostApplication(*windows, fileManagerClass);
+    });
 }
 
 }  // namespace
@@ -136,6 +162,14 @@ SessionSignals readSessionSignals() {
     return session;
 }
 
+bool namesFileManager(std::string_view busName) {
+    for (const char* name : {xfce::kThunarBusName, xfce::kXfdesktopBusName, caja::kCajaBusName, nemo::kNemoBusName,
+                             nemo::kNemoDesktopBusName}) {
+        if (busName == name) return true;
+    }
+    return busName.rfind(dolphin::kDolphinBusPrefix, 0) == 0;
+}
+
 FinderBackend detectBackend(const SessionSignals& session) {
     const bool xfceRunning = session.thunarRunning || session.xfdesktopRunning;
     if (session.currentDesktop.empty()) {
@@ -151,6 +185,20 @@ FinderBackend detectBackend(const SessionSignals& session) {
     return FinderBackend::standIn;
 }
 
+FinderChoice chooseFoundOnly(FinderBackend detected, const SessionSignals& session, const std::string& when) {
+    const std::string onBus = " on the session bus" + when;
+    if (detected == FinderBackend::caja) return {FinderBackend::caja, cajaLine("found Caja" + onBus)};
+    if (detected == FinderBackend::nemo) return {FinderBackend::nemo, nemoLine("found Nemo" + onBus)};
+    if (detected == FinderBackend::dolphin) return {FinderBackend::dolphin, dolphinLine("found Dolphin" + onBus)};
+    if (detected == FinderBackend::xfce) {
+        std::string why = std::string("found ") + (session.thunarRunning ? "Thunar" : "") +
+                          (session.thunarRunning && session.xfdesktopRunning ? " and " : "") +
+                          (session.xfdesktopRunning ? "xfdesktop" : "") + onBus;
+        return {FinderBackend::xfce, xfceLine(why)};
+    }
+    return {FinderBackend::standIn, "Finder: the stand-in (no supported desktop is running)"};
+}
+
 FinderChoice chooseBackendOnly(FinderRequest request, const std::function<SessionSignals()>& readSignals) {
     switch (request) {
         case FinderRequest::standIn: return {FinderBackend::standIn, "Finder: the stand-in (--finder stand-in)"};
@@ -161,23 +209,15 @@ FinderChoice chooseBackendOnly(FinderRequest request, const std::function<Sessio
         case FinderRequest::automatic: break;
     }
     const SessionSignals session = readSignals();
-    const FinderBackend detected = detectBackend(session);
-    if (detected == FinderBackend::caja) return {FinderBackend::caja, cajaLine("found Caja on the session bus")};
-    if (detected == FinderBackend::nemo) return {FinderBackend::nemo, nemoLine("found Nemo on the session bus")};
-    if (detected == FinderBackend::dolphin) {
-        return {FinderBackend::dolphin, dolphinLine("found Dolphin on the session bus")};
-    }
-    if (detected == FinderBackend::xfce) {
-        std::string why = std::string("found ") + (session.thunarRunning ? "Thunar" : "") +
-                          (session.thunarRunning && session.xfdesktopRunning ? " and " : "") +
-                          (session.xfdesktopRunning ? "xfdesktop" : "") + " on the session bus";
-        return {FinderBackend::xfce, xfceLine(why)};
-    }
-    return {FinderBackend::standIn, "Finder: the stand-in (no supported desktop is running)"};
+    return chooseFoundOnly(detectBackend(session), session, "");
 }
 
 FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSignals()>& readSignals) {
     return withAccessibility(chooseBackendOnly(request, readSignals));
+}
+
+FinderChoice chooseFound(FinderBackend found, const SessionSignals& session, const std::string& when) {
+    return withAccessibility(chooseFoundOnly(found, session, when));
 }
 
 finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleeper sleeper, Notice notice) {
@@ -232,26 +272,40 @@ FinderOption takeFinderOption(int& argc, char** argv) {
     return option;
 }
 
-FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions) {
+FinderInUse useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions,
+                             const LocalizerMaker& makeLocalizer) {
     const FinderChoice choice = chooseBackend(request);
-    platform.log->log(choice.logLine);
-    if (choice.accessibilityLine) platform.log->log(*choice.accessibilityLine);
-    if (choice.backend == FinderBackend::standIn) return choice.backend;
-    scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper, onceEach(platform.log));
-    platform.scriptTasks = std::make_shared<OneAtATimeScriptTasks>(
-        std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions)));
-    // One display connection answers every question about the front window.
-    auto windows = std::make_shared<session::X11WindowSystem>();
-    auto lock = std::make_shared<std::mutex>();
-    const std::string fileManagerClass = choice.backend == FinderBackend::caja      ? caja::kCajaClass
-                                         : choice.backend == FinderBackend::nemo    ? nemo::kNemoClass
-                                         : choice.backend == FinderBackend::dolphin ? dolphin::kDolphinClass
-                                                                                    : "Thunar";
-    platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
-        std::lock_guard guard(*lock);
-        return frontmostApplication(*windows, fileManagerClass);
-    });
-    return choice.backend;
+    const std::shared_ptr<Log> log = platform.log;
+    log->log(choice.logLine);
+    if (choice.accessibilityLine) log->log(*choice.accessibilityLine);
+    auto tasks = std::make_shared<SwitchableScriptTasks>(platform.scriptTasks);
+    auto workspace = std::make_shared<SwitchableWorkspace>(platform.workspace);
+    auto texts = std::make_shared<SwitchableLocalizer>(makeLocalizer(fileManagerName(choice.backend)));
+    platform.scriptTasks = tasks;
+    platform.workspace = workspace;
+    platform.localizer = texts;
+    const auto use = [=](FinderBackend backend) {
+        LinuxScriptTaskService::Options options = scriptOptions;
+        options.openHost = scriptHostFactory(backend, options.sleeper, onceEach(log));
+        tasks->use(std::make_shared<OneAtATimeScriptTasks>(std::make_shared<LinuxScriptTaskService>(std::move(options))));
+        workspace->use(realWorkspace(backend));
+        texts->use(makeLocalizer(fileManagerName(backend)));
+    };
+    if (choice.backend != FinderBackend::standIn) {
+        use(choice.backend);
+        return {choice.backend, nullptr};
+    }
+    if (request != FinderRequest::automatic) return {choice.backend, nullptr};
+    auto pickup = std::make_shared<FinderPickup>(
+        platform.mainQueue, std::make_unique<session::GioBusNameWatch>(), readSessionSignals,
+        [log, use](FinderBackend backend, const SessionSignals& session) {
+            const FinderChoice found = chooseFound(backend, session, " after Quorvel started");
+            log->log(found.logLine);
+            if (found.accessibilityLine) log->log(*found.accessibilityLine);
+            use(found.backend);
+        });
+    if (!pickup->start()) return {choice.backend, nullptr};
+    return {choice.backend, pickup};
 }
 
 }  // namespace quorvel::desktops

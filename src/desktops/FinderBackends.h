@@ -9,9 +9,12 @@
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
 #include "linux/LinuxScriptTaskService.h"
+#include "platform/Localizer.h"
 #include "platform/Platform.h"
 
 namespace quorvel::desktops {
+
+class FinderPickup;
 
 // What stands behind "Finder".
 enum class FinderBackend { standIn, xfce, caja, nemo, dolphin };
@@ -36,6 +39,9 @@ struct SessionSignals {
 };
 // The session's signals, read now. Without a session bus nothing is running.
 SessionSignals readSessionSignals();
+// True for the bus names whose owners detection looks at: a change of one of
+// them may change what it finds.
+bool namesFileManager(std::string_view busName);
 // The desktop the session names, when its file manager runs; without a
 // name, Xfce when Thunar or xfdesktop runs, else Caja, else Nemo, else
 // Dolphin when it runs; otherwise the stand-in.
@@ -50,6 +56,9 @@ struct FinderChoice {
     std::optional<std::string> accessibilityLine = {};
 };
 FinderChoice chooseBackend(FinderRequest request, const std::function<SessionSignals()>& readSignals = readSessionSignals);
+// The choice of a backend that detection found in the session, with its
+// lines; `when` follows the reason in the log line (" after Quorvel started").
+FinderChoice chooseFound(FinderBackend found, const SessionSignals& session, const std::string& when = "");
 
 // A host for one script against the backend; nothing for the stand-in,
 // which keeps its own state file. What a backend notices (a window it
@@ -65,8 +74,19 @@ struct FinderOption {
 };
 FinderOption takeFinderOption(int& argc, char** argv);
 
-// quorvel: chooses the backend, logs the choice, and points the script tasks
-// and the workspace at it. Answers the backend chosen.
-FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions);
+// The texts, with a real file manager's name in place of Finder's, or none.
+using LocalizerMaker = std::function<std::shared_ptr<Localizer>(const std::optional<std::string>& fileManager)>;
+// What quorvel keeps of its choice until it quits: the backend chosen at the
+// start, and, while the stand-in plays Finder under --finder auto, the watch
+// that hands Finder to a file manager appearing later.
+struct FinderInUse {
+    FinderBackend backend = FinderBackend::standIn;
+    std::shared_ptr<FinderPickup> pickup;
+};
+// quorvel: chooses the backend, logs the choice, and points the script
+// tasks, the workspace and the texts at it. A name given with --finder is
+// kept for good.
+FinderInUse useFinderBackend(FinderRequest request, Platform& platform, LinuxScriptTaskService::Options scriptOptions,
+                             const LocalizerMaker& makeLocalizer);
 
 }  // namespace quorvel::desktops

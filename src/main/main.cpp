@@ -20,6 +20,7 @@
 #include "control/TerminationSignals.h"
 #include "desktop/DesktopFrontEnd.h"
 #include "desktops/FinderBackends.h"
+#include "desktops/FinderPickup.h"
 #include "linux/FileLog.h"
 #include "linux/LinuxBookmarks.h"
 #include "linux/LinuxFileSystem.h"
@@ -114,9 +115,11 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
     platform.loginItem = std::make_shared<XdgAutostartLoginItem>();
     platform.system = std::make_shared<LinuxSystemServices>(resources);
     // A real file manager's name replaces Finder's in what the user reads.
-    const desktops::FinderBackend backend = desktops::useFinderBackend(finder, platform, scriptOptions);
-    platform.localizer = std::make_shared<StringsLocalizer>(resources, StringsLocalizer::languageFromEnvironment(),
-                                                            *log, desktops::fileManagerName(backend));
+    const std::string language = StringsLocalizer::languageFromEnvironment();
+    desktops::FinderInUse finderInUse = desktops::useFinderBackend(
+        finder, platform, scriptOptions, [resources, language, log](const std::optional<std::string>& fileManager) {
+            return std::make_shared<StringsLocalizer>(resources, language, *log, fileManager);
+        });
 
     std::unique_ptr<DesktopFrontEnd> desktopFrontEnd;
     std::unique_ptr<TerminalFrontEnd> terminalFrontEnd;
@@ -144,6 +147,8 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
     });
 
     const int status = runQuorvel(std::move(platform));
+    // No file manager is picked up once the main queue stops.
+    finderInUse.pickup.reset();
     // The controller keeps the services until exit; their Qt objects go now,
     // while the application object still exists.
     if (desktopFrontEnd) desktopFrontEnd->shutdown();

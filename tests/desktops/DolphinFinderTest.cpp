@@ -1,10 +1,15 @@
-// The Dolphin backend's logic over fakes of the display and of Dolphin's bus
-// interface, driven by the scripts the app generates.
+// The Dolphin backend's logic over fakes of the display, of the accessibility
+// bus and of Dolphin's bus interface, driven by the scripts the app generates.
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "FakeDolphinAccessibility.h"
 #include "SessionFakes.h"
 #include "desktops/dolphin/DolphinFinder.h"
 #include "desktops/dolphin/DolphinTerms.h"
@@ -18,20 +23,23 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using desktops::test::DictionaryHost;
 using desktops::test::FakeSession;
+using test::FakeDolphinAccessibility;
 
-// Dolphin on the bus: its windows, the folder each shows, and the actions
-// triggered in each ("0x600001 sort_by_size").
+constexpr unsigned kDolphinProcess = 42;
+
+// Dolphin on the bus: its windows, the folders each shows, and the actions
+// triggered in each ("6291457 sort_by_size").
 class FakeDolphinBus final : public DolphinBus {
 public:
     std::vector<DolphinWindow> open;
-    std::map<std::uint32_t, std::string> shows;  // the URI each window shows
+    std::map<std::uint32_t, std::set<std::string>> shows;  // the URIs each window shows
     std::vector<std::string> actions;
     std::optional<std::string> unknownAction;  // Dolphin lacks it
     std::vector<std::string> opened;
 
     Expected<std::vector<DolphinWindow>> windows() override { return open; }
     Expected<bool> isUrlOpen(const DolphinWindow& window, const std::string& uri) override {
-        return shows[window.x11Id] == uri;
+        return shows[window.x11Id].count(uri) != 0;
     }
     std::optional<PlatformError> activateAction(const DolphinWindow& window, const std::string& action) override {
         if (action == unknownAction) return PlatformError::withMessage("Can't trigger Dolphin's action " + action);
@@ -52,20 +60,38 @@ protected:
         TempHome::SetUp();
         windows.stack.push_back({{kTerminal, "XTerm", "bash", "xterm"}, false, std::nullopt, {}});
         windows.active = kTerminal;
-        finder = std::make_unique<DolphinFinder>(bus, windows, desktop());
+        makeFolder("home/.config");
+        fresh();
     }
 
-    // A Dolphin window on the folder, on top of the others, titled as the window manager shows it.
-    std::uint32_t addDolphin(const std::string& folder, const std::string& title = "") {
+    // A finder that has listed nothing yet, as each script's is.
+    void fresh() {
+        finder = std::make_unique<DolphinFinder>(bus, windows, accessibility, desktop(), path("home/.config"),
+                                                 [this](const std::string& line) { notices.push_back(line); });
+    }
+
+    // A Dolphin window on top of the others, on the folder, or split with the
+    // second folder in its right pane; the title names the active pane.
+    std::uint32_t addDolphin(const std::string& folder, std::optional<std::string> right = std::nullopt,
+                             bool rightActive = false, unsigned process = kDolphinProcess) {
         const std::uint32_t id = 0x600000 + static_cast<std::uint32_t>(windows.stack.size());
-        windows.stack.insert(windows.stack.begin(),
-                             {{id, "dolphin", title.empty() ? folder + " \u2014 Dolphin" : title, "dolphin"},
-                              false,
-                              std::nullopt,
-                              {}});
-        bus.open.push_back({"org.kde.dolphin-42", "/dolphin/Dolphin_" + std::to_string(bus.open.size() + 1), id});
-        bus.shows[id] = fileUri(folder);
+        const std::string shown = rightActive ? *right : folder;
+        const std::string caption = shown.substr(shown.find_last_of('/') + 1);
+        session::X11Window x11{id, "dolphin", caption + " \u2014 Dolphin", "dolphin", process};
+        windows.stack.insert(windows.stack.begin(), {x11, false, std::nullopt, {}});
+        bus.open.push_back({"org.kde.dolphin-" + std::to_string(process),
+                            "/dolphin/Dolphin_" + std::to_string(bus.open.size() + 1), id});
+        bus.shows[id].insert(fileUri(folder));
+        accessibility.panes[id].left = folder;
+        if (right) {
+            bus.shows[id].insert(fileUri(*right));
+            accessibility.panes[id].right = *right;
+        }
         return id;
+    }
+
+    void keepAViewForEachFolder() {
+        std::ofstream(path("home/.config/dolphinrc")) << "[General]\nGlobalViewProps=false\n";
     }
 
     finder::ScriptOutcome run(const std::string& script) {
@@ -75,32 +101,47 @@ protected:
 
     FakeSession windows;
     FakeDolphinBus bus;
+    FakeDolphinAccessibility accessibility{windows};
+    std::vector<std::string> notices;
     std::unique_ptr<DolphinFinder> finder;
 };
 
-TEST(DolphinTerms, AFullPathTitleGivesItsFolder) {
+TEST(DolphinTerms, AFolderIsNamedByTheUriDolphinHoldsForIt) {
     struct Case {
-        const char* title;
-        const char* folder;  // nothing for a title without a full path
+        const char* folder;
+        const char* uri;
     };
+    // Dolphin's own URLs leave a path's sub-delimiters as they are: "It%27s" is another folder to it.
     const Case cases[] = {
-        {"/home/u/Work \u2014 Dolphin", "/home/u/Work"},
-        {"/home/u/a \u2014 b \u2014 Dolphin", "/home/u/a \u2014 b"},
-        {"/home/u/Work", "/home/u/Work"},
-        {"/ \u2014 Dolphin", "/"},
-        {"Work \u2014 Dolphin", nullptr},
-        {"\u2014 Dolphin", nullptr},
+        {"/home/u/It's mine", "file:///home/u/It's%20mine"},
+        {"/home/u/a+b&c=d;e,f!(g)*h$i:j@k~l", "file:///home/u/a+b&c=d;e,f!(g)*h$i:j@k~l"},
+        {"/home/u/#1?x%41", "file:///home/u/%231%3Fx%2541"},
+        {"/home/u/\u00e9\"<>\\", "file:///home/u/%C3%A9%22%3C%3E%5C"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        const auto folder = folderFromDolphinTitle(c.title);
-        if (c.folder == nullptr) {
-            EXPECT_FALSE(folder);
-        } else {
-            EXPECT_EQ(folder, c.folder);
-        }
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(fileUri(c.folder), c.uri);
     }
-    EXPECT_EQ(fileUri("/home/u/a b/\u00e9%"), "file:///home/u/a%20b/%C3%A9%25");
+}
+
+TEST(DolphinTerms, OneViewIsSharedUnlessDolphinrcSaysOtherwise) {
+    struct Case {
+        const char* dolphinrc;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"[General]\nVersion=202\n", true},
+        {"[General]\nGlobalViewProps=false\n", false},
+        {"[General]\r\nGlobalViewProps[$i] = false\r\n", false},
+        {"[General]\nGlobalViewProps=true\n", true},
+        {"[MainWindow]\nGlobalViewProps=false\n[General]\nVersion=1\n", true},
+        {"[General]\nGlobalViewPropsX=false\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dolphinrc);
+        EXPECT_EQ(sharesOneView(c.dolphinrc), c.shared);
+    }
 }
 
 TEST_F(DolphinFinderTest, AligningAFolderTriggersItsWindowsActionsWithoutMovingTheFocus) {
@@ -164,7 +205,8 @@ TEST_F(DolphinFinderTest, TheWindowsComeInStackingOrderAndOthersAreLeftOut) {
     addDolphin(work);
     addDolphin(other);
     // A Dolphin window the bus does not list (a dialog, another user's) is not one of ours.
-    windows.stack.insert(windows.stack.begin(), {{0x700001, "dolphin", "/ \u2014 Dolphin", "dolphin"}, false, std::nullopt, {}});
+    windows.stack.insert(windows.stack.begin(),
+                         {{0x700001, "dolphin", "Work \u2014 Dolphin", "dolphin", kDolphinProcess}, false, std::nullopt, {}});
 
     EXPECT_EQ(run("tell application \"Finder\" to return count of Finder windows").result, "2");
     EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, other + "/|||" + work + "/");
@@ -173,9 +215,99 @@ TEST_F(DolphinFinderTest, TheWindowsComeInStackingOrderAndOthersAreLeftOut) {
     EXPECT_EQ(windows.active, kTerminal);
 }
 
+TEST_F(DolphinFinderTest, ASplitWindowIsTwoWindowsTheActivePaneFirst) {
+    const std::string work = makeFolder("home/Work");
+    const std::string right = makeFolder("home/Right");
+    const std::string other = makeFolder("home/Other");
+    addDolphin(other, std::nullopt, false, kDolphinProcess + 1);  // a Dolphin of its own, started with --new-window
+    const std::uint32_t split = addDolphin(work, right, true);
+
+    EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, right + "/|||" + work + "/|||" + other + "/");
+    EXPECT_THAT(*finder->windowIdsFrontToBack(),
+                ElementsAre(static_cast<int>(split) + DolphinFinder::kRightPane, static_cast<int>(split), ::testing::_));
+}
+
+TEST_F(DolphinFinderTest, TheInactivePaneTakesTheSharedViewWhenTheWindowReadsItsViewsAgain) {
+    const std::string work = makeFolder("home/Work");
+    const std::string right = makeFolder("home/Right");
+    const std::string id = std::to_string(addDolphin(work, right));  // the left pane is active
+
+    const auto outcome = run(FinderScripts::openedFolderScript(right, "size"));
+
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    const std::string reread = id + " options_show_statusbar";
+    EXPECT_THAT(bus.actions, ElementsAre(id + " icons", reread, reread, id + " sort_by_size", id + " descending", reread,
+                                         reread, id + " sort_by_size", id + " descending", reread, reread));
+    EXPECT_TRUE(windows.events.empty());  // no focus, no keystroke
+}
+
+TEST_F(DolphinFinderTest, WithAViewForEachFolderOnlyTheActivePaneIsSortedAndTheOtherSaysSo) {
+    keepAViewForEachFolder();
+    const std::string work = makeFolder("home/Work");
+    const std::string right = makeFolder("home/Right");
+    const std::uint32_t window = addDolphin(work, right);
+    const std::string id = std::to_string(window);
+
+    ASSERT_FALSE(run("tell application \"Finder\" to clean up front Finder window by name").error);
+    EXPECT_THAT(bus.actions, ElementsAre(id + " sort_by_text", id + " ascending"));
+
+    bus.actions.clear();
+    const auto refused = finder->cleanUp(static_cast<int>(window) + DolphinFinder::kRightPane, finder::ArrangeBy::size);
+    ASSERT_TRUE(refused);
+    EXPECT_THAT(refused->localizedDescription, HasSubstr(right + " in its other pane was left as it was"));
+    EXPECT_TRUE(bus.actions.empty());
+
+    // Two panes of one caption can't be told apart by the window's title: neither is taken for active.
+    fresh();
+    const std::uint32_t twins = addDolphin(makeFolder("home/a/Docs"), makeFolder("home/b/Docs"), true);
+    const auto ambiguous = finder->cleanUp(static_cast<int>(twins) + DolphinFinder::kRightPane, finder::ArrangeBy::size);
+    ASSERT_TRUE(ambiguous);
+    EXPECT_THAT(ambiguous->localizedDescription, HasSubstr("was left as it was"));
+    EXPECT_TRUE(bus.actions.empty());
+}
+
+TEST_F(DolphinFinderTest, AWindowWhoseFolderCantBeReadIsSkippedAndSaidOnce) {
+    const std::string work = makeFolder("home/Work");
+    const std::string gone = path("home/Gone");
+    struct Case {
+        const char* name;
+        std::function<void(std::uint32_t)> arrange;
+        const char* why;
+    };
+    const std::vector<Case> cases{
+        {"no frame: accessibility was off when Dolphin started",
+         [&](std::uint32_t id) { accessibility.panes.erase(id); }, "quit Dolphin and start it again"},
+        {"breadcrumbs that can't be read",
+         [&](std::uint32_t id) { accessibility.panes[id].left = PlatformError::withMessage("its location bar is being edited"); },
+         "its location bar is being edited"},
+        {"a folder the window denies", [&](std::uint32_t id) { bus.shows[id].clear(); }, "is not open in it"},
+        {"a right pane on a folder that is gone",
+         [&](std::uint32_t id) { accessibility.panes[id].right = PlatformError::withMessage("the folder it shows, " + gone + ", wasn't found"); },
+         "wasn't found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus = FakeDolphinBus{};
+        accessibility.panes.clear();
+        windows.stack.resize(1);
+        notices.clear();
+        fresh();
+        const std::uint32_t id = addDolphin(work, std::string(work));
+        c.arrange(id);
+
+        const auto outcome = run(FinderScripts::windowPathsScript());
+
+        ASSERT_FALSE(outcome.error) << outcome.error->describe();
+        EXPECT_THAT(outcome.result.value_or(""), ::testing::Not(HasSubstr(gone)));
+        ASSERT_FALSE(notices.empty());
+        EXPECT_THAT(notices.front(), HasSubstr("Skipped "));
+        EXPECT_THAT(notices.front(), HasSubstr(c.why));
+        EXPECT_TRUE(bus.actions.empty());
+    }
+}
+
 TEST_F(DolphinFinderTest, FailuresAreClearScriptErrors) {
     const std::string work = makeFolder("home/Work");
-    const std::string elsewhere = makeFolder("home/Elsewhere");
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -183,12 +315,6 @@ TEST_F(DolphinFinderTest, FailuresAreClearScriptErrors) {
         const char* message;
     };
     const std::vector<Case> cases{
-        {"a title without a full path", [&] { addDolphin(work, "Work \u2014 Dolphin"); },
-         "tell application \"Finder\" to return POSIX path of (target of front Finder window as alias)",
-         "its title shows no full path"},
-        {"a title that the window denies", [&] { bus.shows[addDolphin(work)] = fileUri(elsewhere); },
-         "tell application \"Finder\" to return POSIX path of (target of front Finder window as alias)",
-         "does not show " },
         {"an action Dolphin lacks", [&] { addDolphin(work); bus.unknownAction = "sort_by_creationtime"; },
          "tell application \"Finder\" to clean up front Finder window by creation date",
          "Can't trigger Dolphin's action sort_by_creationtime"},
@@ -202,8 +328,10 @@ TEST_F(DolphinFinderTest, FailuresAreClearScriptErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bus = FakeDolphinBus{};
+        accessibility.panes.clear();
         windows.stack.resize(1);
         windows.failure.reset();
+        fresh();
         c.arrange();
         const auto outcome = run(c.script);
         ASSERT_TRUE(outcome.error);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "FakeDolphinAccessibility.h"
 #include "SessionFakes.h"
 #include "desktops/dolphin/DolphinFinder.h"
 #include "desktops/dolphin/DolphinTerms.h"
@@ -67,13 +68,17 @@ protected:
     void SetUp() override {
         TempHome::SetUp();
         windows.stack.push_back({{0x400001, "XTerm", "bash", "xterm"}, false, std::nullopt, {}});
-        finder = std::make_unique<dolphin::DolphinFinder>(dolphin, windows, desktop(), &plasma,
-                                                          [this](const std::string& line) { notices.push_back(line); });
+        makeFolder("home/.config");
+        finder = std::make_unique<dolphin::DolphinFinder>(
+            dolphin, windows, accessibility, desktop(), path("home/.config"),
+            [this](const std::string& line) { notices.push_back(line); }, &plasma);
     }
 
     void addDolphinWindow(const std::string& folder) {
+        const std::string caption = folder.substr(folder.find_last_of('/') + 1);
         windows.stack.insert(windows.stack.begin(),
-                             {{0x600001, "dolphin", folder + " \u2014 Dolphin", "dolphin"}, false, std::nullopt, {}});
+                             {{0x600001, "dolphin", caption + " \u2014 Dolphin", "dolphin", 42}, false, std::nullopt, {}});
+        accessibility.panes[0x600001].left = folder;
         dolphin.open.push_back({"org.kde.dolphin-42", "/dolphin/Dolphin_1", 0x600001});
         dolphin.shows = dolphin::fileUri(folder);
     }
@@ -84,6 +89,7 @@ protected:
     }
 
     FakeSession windows;
+    dolphin::test::FakeDolphinAccessibility accessibility{windows};
     OneWindowDolphin dolphin;
     FakePlasmaShell shell;
     PlasmaDesktop plasma{shell};
@@ -154,8 +160,9 @@ TEST_F(PlasmaDesktopTest, WithoutDesktopIconsEverythingAlignsTheWindowsAndTheDes
 // A desktop whose session has no icon host at all (GNOME without a desktop-icons extension).
 TEST_F(PlasmaDesktopTest, ASessionWithNoDesktopIconHostSaysSoPlainly) {
     addDolphinWindow(makeFolder("home/Work"));
-    finder = std::make_unique<dolphin::DolphinFinder>(dolphin, windows, desktop(), nullptr,
-                                                      [this](const std::string& line) { notices.push_back(line); });
+    finder = std::make_unique<dolphin::DolphinFinder>(
+        dolphin, windows, accessibility, desktop(), path("home/.config"),
+        [this](const std::string& line) { notices.push_back(line); }, nullptr);
 
     ASSERT_FALSE(run(FinderScripts::everythingScript("name")).error);
     EXPECT_THAT(notices, ElementsAre("There were no desktop icons to align."));

@@ -4,6 +4,8 @@
 // built only on request (QUORVEL_DOLPHIN_E2E).
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "XfceSession.h"
@@ -18,6 +20,8 @@ protected:
         startSession("KDE", {"dolphin"});
         if (IsSkipped() || HasFatalFailure()) return;
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Qt programs show their widgets on the accessibility bus only when it was on as they started.
+        ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     }
 
     Finished runScript(const std::string& script) {
@@ -26,27 +30,38 @@ protected:
         return runProgram({QUORVEL_FINDER_BINARY, "--finder", "dolphin", "run", file});
     }
 
-    // Opens a Dolphin window on the folder; its id once its full-path title shows.
-    std::string openDolphinWindow(const std::string& folder) {
-        keep({"dolphin", "--new-window", folder}, "dolphin-" + std::to_string(pids_.size()));
+    // The ids of Dolphin's windows with their titles ("Work — Dolphin"), one a line.
+    std::map<std::string, std::string> dolphinWindows() {
+        std::map<std::string, std::string> titles;
+        std::istringstream ids(runProgram({"xdotool", "search", "--onlyvisible", "--class", "dolphin"}).out);
+        for (std::string id; std::getline(ids, id);) {
+            std::string name = runProgram({"xdotool", "getwindowname", id}).out;
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            titles[id] = name;
+        }
+        return titles;
+    }
+
+    // Starts Dolphin with the arguments; the id of the new window titled with the caption, once it shows.
+    std::string openDolphin(std::vector<std::string> arguments, const std::string& caption) {
+        const auto before = dolphinWindows();
+        arguments.insert(arguments.begin(), {"dolphin", "--new-window"});
+        keep(arguments, "dolphin-" + std::to_string(pids_.size()));
         // Titles are compared here: xdotool's pattern does not take the title's dash.
-        const std::string title = folder + " \u2014 Dolphin";
         std::string window;
         pollUntil([&] {
-            std::istringstream ids(runProgram({"xdotool", "search", "--onlyvisible", "--class", "dolphin"}).out);
-            for (std::string id; std::getline(ids, id);) {
-                std::string name = runProgram({"xdotool", "getwindowname", id}).out;
-                if (!name.empty() && name.back() == '\n') name.pop_back();
-                if (name == title) window = id;
+            for (const auto& [id, title] : dolphinWindows()) {
+                if (before.count(id) == 0 && title == caption + " \u2014 Dolphin") window = id;
             }
             return !window.empty();
         });
         return window;
     }
 
-    // The titles of Dolphin's windows, to show what was there instead.
     std::string dolphinTitles() {
-        return runProgram({"xdotool", "search", "--class", "dolphin", "getwindowname", "%@"}).out;
+        std::string all;
+        for (const auto& [id, title] : dolphinWindows()) all += id + " " + title + "\n";
+        return all;
     }
 
     // The order Dolphin keeps, from the view properties it writes: by default
@@ -57,6 +72,46 @@ protected:
         return at == std::string::npos ? "" : text.substr(at + 9, text.find('\n', at) - at - 9);
     }
     std::string viewProperties() const { return path(".local/share/dolphin/view_properties/global/.directory"); }
+
+    // The items each pane of the window shows, in the order it shows them, as the accessibility bus
+    // lists them: one line per pane, left to right ("581 mango lemon kiwi").
+    std::string itemsShown(const std::string& window) {
+        static const char* const script = R"(
+import sys, gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+panes = []
+def walk(o, depth):
+    for i in range(o.get_child_count() if depth < 14 else 0):
+        c = o.get_child_at_index(i)
+        if c is None:
+            continue
+        if c.get_role_name() == 'table':
+            x = c.get_component_iface().get_extents(Atspi.CoordType.SCREEN).x
+            panes.append((x, ' '.join(c.get_child_at_index(j).get_name() for j in range(c.get_child_count()))))
+        elif c.get_role_name() not in ('menu bar', 'tool bar', 'page tab list'):
+            walk(c, depth + 1)
+desktop = Atspi.get_desktop(0)
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    if app is not None and app.get_process_id() == int(sys.argv[1]):
+        walk(app, 0)
+for x, names in sorted(panes):
+    print(names)
+)";
+        std::string pid = runProgram({"xdotool", "getwindowpid", window}).out;
+        if (!pid.empty() && pid.back() == '\n') pid.pop_back();
+        return runProgram({"/usr/bin/python3", "-W", "ignore", "-c", script, pid}).out;
+    }
+
+    // Waits until the scripts list exactly these folders: a window not yet on the accessibility bus is
+    // skipped, never guessed.
+    bool listedAre(const std::string& paths) {
+        return pollUntil([&] {
+            const Finished listed = runScript(FinderScripts::windowPathsScript());
+            return listed.out.substr(listed.out.find('\n') + 1) == paths + "\n";
+        });
+    }
 };
 
 TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFocus) {
@@ -65,24 +120,22 @@ TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFo
     makeFile("Work/b.bin", std::string(50000, 'b'));
     makeFile("Work/c.bin", "c");
     const std::string other = makeFolder("Other");
-    // This user shows full paths in Dolphin's titles, which is how its windows name their folders here;
-    // Quorvel leaves that setting to the user.
-    makeFile(".config/dolphinrc", "[General]\nShowFullPathInTitlebar=true\n");
-    const std::string workWindow = openDolphinWindow(work);
+    const std::string workWindow = openDolphin({work}, "Work");
     ASSERT_FALSE(workWindow.empty()) << dolphinTitles();
     runProgram({"xdotool", "windowsize", workWindow, "480", "360", "windowmove", workWindow, "0", "0"});
-    const std::string otherWindow = openDolphinWindow(other);
+    const std::string otherWindow = openDolphin({other}, "Other");
     ASSERT_FALSE(otherWindow.empty()) << dolphinTitles();
     runProgram({"xdotool", "windowsize", otherWindow, "480", "360", "windowmove", otherWindow, "520", "400"});
-    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == other + " \u2014 Dolphin"; }));
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Other \u2014 Dolphin"; }));
     ASSERT_TRUE(pollUntil([&] { return screenshot(path("before.png"), workWindow); }));
+    ASSERT_TRUE(listedAre(other + "/|||" + work + "/"));
 
     const Finished ran = runScript(FinderScripts::openedFolderScript(work, "size"));
 
     ASSERT_EQ(ran.status, 0) << ran.out;
     EXPECT_NE(ran.out.find("Finder: KDE, Dolphin's windows (--finder dolphin)"), std::string::npos) << ran.out;
     EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(viewProperties());
-    EXPECT_EQ(activeWindowTitle(), other + " \u2014 Dolphin");
+    EXPECT_EQ(activeWindowTitle(), "Other \u2014 Dolphin");
     EXPECT_TRUE(pollUntil([&] {
         return screenshot(path("after.png"), workWindow) && differingPixels(path("before.png"), path("after.png")) > 0;
     }));
@@ -90,23 +143,124 @@ TEST_F(DolphinEndToEnd, AligningAFolderSortsDolphinsWindowLiveWithoutTakingTheFo
     EXPECT_EQ(paths.out.substr(paths.out.find('\n') + 1), other + "/|||" + work + "/\n");
 }
 
+// ~/Documents is a place of Dolphin's, whose breadcrumb shows only "Documents"; ~/Work/Documents shows
+// "Home > Work > Documents"; both windows are titled "Documents — Dolphin". A folder with an apostrophe is
+// named by Dolphin as "It's", not "It%27s".
+TEST_F(DolphinEndToEnd, BreadcrumbsNameEachFolderWholeAnApostropheIncluded) {
+    const std::string documents = makeFolder("Documents");
+    const std::string workDocuments = makeFolder("Work/Documents");
+    const std::string mine = makeFolder("It's mine");
+    makeFile("It's mine/small", "s");
+    makeFile("It's mine/large", std::string(40000, 'l'));
+    ASSERT_FALSE(openDolphin({documents}, "Documents").empty()) << dolphinTitles();
+    ASSERT_FALSE(openDolphin({workDocuments}, "Documents").empty()) << dolphinTitles();
+    ASSERT_FALSE(openDolphin({mine}, "It's mine").empty()) << dolphinTitles();
+
+    const Finished paths = runScript(FinderScripts::windowPathsScript());
+    ASSERT_EQ(paths.status, 0) << paths.out;
+    std::set<std::string> listed;
+    std::istringstream parts(paths.out.substr(paths.out.find('\n') + 1));
+    for (std::string part; std::getline(parts, part, '|');) {
+        if (!part.empty()) listed.insert(part.back() == '\n' ? part.substr(0, part.size() - 1) : part);
+    }
+    EXPECT_EQ(listed, (std::set<std::string>{documents + "/", workDocuments + "/", mine + "/"})) << paths.out;
+
+    const Finished ran = runScript(FinderScripts::openedFolderScript(mine, "size"));
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(viewProperties()) << ran.out;
+}
+
+TEST_F(DolphinEndToEnd, TheRightPaneOfASplitViewIsAlignedAndTheLeftStaysActive) {
+    const std::string left = makeFolder("Left");
+    makeFile("Left/apple", "a");
+    const std::string right = makeFolder("Right");
+    makeFile("Right/kiwi", "k");
+    makeFile("Right/lemon", std::string(20000, 'l'));
+    makeFile("Right/mango", std::string(90000, 'm'));
+    const std::string window = openDolphin({"--split", left, right}, "Left");
+    ASSERT_FALSE(window.empty()) << dolphinTitles();
+    runProgram({"xdotool", "windowsize", window, "900", "500", "windowmove", window, "0", "0"});
+    // Dolphin starts by name; the left pane is the active one.
+    ASSERT_TRUE(pollUntil([&] { return itemsShown(window) == "apple\nkiwi lemon mango\n"; })) << itemsShown(window);
+    ASSERT_TRUE(listedAre(left + "/|||" + right + "/"));
+    ASSERT_TRUE(screenshot(path("before.png"), window));
+
+    const Finished ran = runScript(FinderScripts::openedFolderScript(right, "size"));
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    // Largest first, in the right pane, on the screen.
+    EXPECT_TRUE(pollUntil([&] { return itemsShown(window) == "apple\nmango lemon kiwi\n"; })) << itemsShown(window);
+    EXPECT_TRUE(screenshot(path("after.png"), window));
+    EXPECT_GT(differingPixels(path("before.png"), path("after.png")), 0);
+    EXPECT_EQ(dolphinWindows()[window], "Left \u2014 Dolphin");  // the left pane is still the active one
+}
+
+// The user chose "Remember display style for each folder": the aligned folder keeps its order of its own,
+// the shared one is left alone, and a folder shown only in the inactive pane says it was not sorted.
+TEST_F(DolphinEndToEnd, WithAViewForEachFolderTheAlignedFolderKeepsItsOwnOrder) {
+    makeFile(".config/dolphinrc", "[General]\nGlobalViewProps=false\n");
+    const std::string left = makeFolder("Left");
+    makeFile("Left/apple", "a");
+    const std::string right = makeFolder("Right");
+    makeFile("Right/kiwi", "k");
+    makeFile("Right/mango", std::string(90000, 'm'));
+    const std::string window = openDolphin({"--split", left, right}, "Left");
+    ASSERT_FALSE(window.empty()) << dolphinTitles();
+    ASSERT_TRUE(listedAre(left + "/|||" + right + "/"));
+
+    const Finished ran = runScript(FinderScripts::openedFolderScript(left, "size"));
+
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    EXPECT_EQ(ran.out.find("shares one view"), std::string::npos) << ran.out;
+    EXPECT_TRUE(pollUntil([&] { return readFile(left + "/.directory").find("SortRole=size") != std::string::npos; }))
+        << readFile(left + "/.directory");
+    EXPECT_EQ(sortRole(), "");  // the shared view is not this user's
+
+    const Finished refused =
+        runScript("tell application \"Finder\" to clean up window 2 by size");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find(right + " in its other pane was left as it was"), std::string::npos) << refused.out;
+    EXPECT_EQ(itemsShown(window), "apple\nkiwi mango\n");
+    EXPECT_EQ(dolphinWindows()[window], "Left \u2014 Dolphin");
+}
+
 TEST_F(DolphinEndToEnd, QuorvelFindsDolphinAndTheHotKeyAlignsTheActiveWindow) {
     seedPreferences(false);
     const std::string projects = makeFolder("Projects");
     makeFile("Projects/one", "1");
     makeFile("Projects/two", std::string(9000, '2'));
-    std::ofstream(path(".config/dolphinrc")) << "[General]\nShowFullPathInTitlebar=true\n";
-    ASSERT_FALSE(openDolphinWindow(projects).empty()) << dolphinTitles();
+    ASSERT_FALSE(openDolphin({projects}, "Projects").empty()) << dolphinTitles();
     startQuorvelFinding("Finder: KDE, Dolphin's windows (found Dolphin on the session bus)");
     ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("registered successfully") != std::string::npos; }))
         << readFile(log());
-    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == projects + " \u2014 Dolphin"; }));
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects \u2014 Dolphin"; }));
 
     // Option-Command-G: Alt+Super+G under Xvfb.
     ASSERT_EQ(runProgram({"xdotool", "key", "alt+super+g"}).status, 0);
 
     EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(log());
-    EXPECT_EQ(activeWindowTitle(), projects + " \u2014 Dolphin");
+    EXPECT_EQ(activeWindowTitle(), "Projects \u2014 Dolphin");
+}
+
+TEST_F(DolphinEndToEnd, ADolphinStartedAfterQuorvelIsTakenUp) {
+    seedPreferences(false);
+    const std::string projects = makeFolder("Projects");
+    makeFile("Projects/one", "1");
+    makeFile("Projects/two", std::string(9000, '2'));
+    startQuorvelFinding("Finder: the stand-in (no supported desktop is running)");
+    ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("registered successfully") != std::string::npos; }))
+        << readFile(log());
+
+    ASSERT_FALSE(openDolphin({projects}, "Projects").empty()) << dolphinTitles();
+
+    ASSERT_TRUE(pollUntil([&] {
+        return readFile(log()).find("Finder: KDE, Dolphin's windows (found Dolphin on the session bus after Quorvel "
+                                    "started)") != std::string::npos;
+    })) << readFile(log());
+    ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects \u2014 Dolphin"; }));
+    ASSERT_EQ(runProgram({"xdotool", "key", "alt+super+g"}).status, 0);
+    EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(log());
+    EXPECT_EQ(activeWindowTitle(), "Projects \u2014 Dolphin");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace quorvel::dolphin {
 
 DolphinScriptHost::DolphinScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
-    : finder_(bus_, windows_, xdg::desktopDirectory(), &plasmaDesktop_, std::move(notice)),
+    : finder_(bus_, windows_, accessibility_, xdg::desktopDirectory(), xdg::configHome(), notice, &plasmaDesktop_),
       sleeper_(std::move(sleeper)) {}
 
 std::optional<std::string> DolphinScriptHost::delay(double seconds) {

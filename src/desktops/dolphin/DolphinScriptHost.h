@@ -8,6 +8,7 @@
 #include "desktops/dolphin/GioDolphinBus.h"
 #include "desktops/plasma/GioPlasmaShell.h"
 #include "desktops/plasma/PlasmaDesktop.h"
+#include "desktops/session/ProcessAccessibility.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
@@ -18,7 +19,7 @@ namespace quorvel::dolphin {
 // display and the session bus, each reached afresh.
 class DolphinScriptHost final : public finder::ScriptHost {
 public:
-    explicit DolphinScriptHost(finder::Sleeper sleeper, desktops::Notice notice = {});
+    DolphinScriptHost(finder::Sleeper sleeper, desktops::Notice notice);
 
     finder::FinderDictionary& finder() override { return finder_; }
     std::optional<std::string> delay(double seconds) override;
@@ -28,6 +29,7 @@ private:
     GioDolphinBus bus_;
     plasma::GioPlasmaShell plasmaShell_;
     plasma::PlasmaDesktop plasmaDesktop_{plasmaShell_};
+    session::ProcessAccessibility accessibility_{session::FolderWidget::breadcrumbs};
     DolphinFinder finder_;
     finder::Sleeper sleeper_;
 };

@@ -1,6 +1,9 @@
 #include "desktops/dolphin/DolphinTerms.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace quorvel::dolphin {
@@ -28,23 +31,13 @@ std::vector<std::string> sortActions(ArrangeBy by) {
     return {"sort_by_text", "ascending"};
 }
 
-std::optional<std::string> folderFromDolphinTitle(const std::string& title) {
-    static const std::string suffix = " \u2014 Dolphin";
-    std::string path = title;
-    if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        path.erase(path.size() - suffix.size());
-    }
-    if (path.empty() || path.front() != '/') return std::nullopt;
-    // A trailing slash names the same folder.
-    if (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 std::string fileUri(const std::string& folder) {
     std::string uri = "file://";
     for (const unsigned char c : folder) {
+        // A path segment's own characters (RFC 3986): unreserved ones, sub-delimiters, ":" and "@".
+        static const std::string kept = "/-_.~!$&'()*+,;=:@";
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+                           kept.find(static_cast<char>(c)) != std::string::npos;
         if (plain) {
             uri += static_cast<char>(c);
         } else {
@@ -54,6 +47,41 @@ std::string fileUri(const std::string& folder) {
         }
     }
     return uri;
+}
+
+bool sharesOneView(const std::string& dolphinrc) {
+    const auto trimmed = [](std::string text) {
+        const std::size_t start = text.find_first_not_of(" \t\r");
+        if (start == std::string::npos) return std::string();
+        return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
+    };
+    std::istringstream lines(dolphinrc);
+    bool general = false;
+    bool shared = true;
+    for (std::string line; std::getline(lines, line);) {
+        line = trimmed(line);
+        if (!line.empty() && line.front() == '[') {
+            general = line == "[General]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!general || equals == std::string::npos) continue;
+        std::string key = trimmed(line.substr(0, equals));
+        key = key.substr(0, key.find('['));  // KConfig's flags, such as "[$i]"
+        if (key == "GlobalViewProps") shared = trimmed(line.substr(equals + 1)) != "false";
+    }
+    return shared;
+}
+
+bool dolphinSharesOneView(const std::string& configFolder) {
+    const std::filesystem::path file = configFolder + "/dolphinrc";
+    std::error_code failed;
+    // KConfig files are small; anything else is not Dolphin's settings.
+    if (!std::filesystem::is_regular_file(file, failed) || std::filesystem::file_size(file, failed) > 1024 * 1024) {
+        return true;
+    }
+    std::ifstream in(file, std::ios::binary);
+    return sharesOneView(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 }  // namespace quorvel::dolphin

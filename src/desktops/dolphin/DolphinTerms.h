@@ -15,12 +15,16 @@ std::string viewAction(finder::ViewKind view);
 // largest first, as the clean-up order has them.
 std::vector<std::string> sortActions(finder::ArrangeBy by);
 
-// The folder of a Dolphin window titled "/full/path — Dolphin" (its
-// full-path titles; the " — Dolphin" part only when the window manager
-// shows it); nothing for a title without a full path.
-std::optional<std::string> folderFromDolphinTitle(const std::string& title);
-
-// The file URI Dolphin names a folder by ("file:///a%20b" for "/a b").
+// The file URI Dolphin names a folder by, as its own URLs write it
+// ("file:///a%20b" for "/a b", "file:///It's" for "/It's"): what a path may
+// hold unquoted stays so, everything else is escaped, so that no "#", "?" or
+// "%" of a name can make it another URI.
 std::string fileUri(const std::string& folder);
+
+// Whether a dolphinrc's settings share one view among all folders
+// ([General] GlobalViewProps, true unless set otherwise).
+bool sharesOneView(const std::string& dolphinrc);
+// The same of the user's dolphinrc in the folder; true when there is none.
+bool dolphinSharesOneView(const std::string& configFolder);
 
 }  // namespace quorvel::dolphin

@@ -8,6 +8,23 @@ std::string Control::describe() const {
     return "\u201c" + text + (kind == Kind::button ? "\u201d button" : "\u201d menu item");
 }
 
+const char* folderWidgetWord(FolderWidget widget) {
+    switch (widget) {
+        case FolderWidget::locationEntry: break;
+        case FolderWidget::pathBar: return "pathbar";
+        case FolderWidget::breadcrumbs: return "breadcrumbs";
+        case FolderWidget::rightBreadcrumbs: return "rightbreadcrumbs";
+    }
+    return "location";
+}
+
+FolderWidget folderWidgetFromWord(const std::string& word) {
+    for (FolderWidget widget : {FolderWidget::pathBar, FolderWidget::breadcrumbs, FolderWidget::rightBreadcrumbs}) {
+        if (word == folderWidgetWord(widget)) return widget;
+    }
+    return FolderWidget::locationEntry;
+}
+
 std::optional<std::string> pathFromPathBar(const std::vector<std::string>& namesLeafFirst,
                                            const std::vector<bool>& checked) {
     if (namesLeafFirst.empty() || checked.size() != namesLeafFirst.size()) return std::nullopt;

@@ -28,7 +28,15 @@ struct AccessibleWindow {
 enum class FolderWidget {
     locationEntry,  // a text entry holding the full path (Thunar, Caja)
     pathBar,        // toggle buttons from the root down, the checked one the folder shown, the leaf first (Nemo)
+    breadcrumbs,    // push buttons after an "Edit mode" check box, the first "/" or a place's title (Dolphin);
+                    // in a split view, the left pane's
+    rightBreadcrumbs,  // in a split view, the right pane's breadcrumbs
 };
+// The word for the widget in quorvel-atspi's arguments, and back.
+const char* folderWidgetWord(FolderWidget widget);
+FolderWidget folderWidgetFromWord(const std::string& word);
+// Why rightBreadcrumbs can't be read from a window that is not split.
+inline constexpr const char* kNoSecondPane = "it shows no second pane";
 
 // One of a window's own controls: a tool-bar button by its name, or a menu
 // item by the names of its menu and its own ({"View", "Reload"}).

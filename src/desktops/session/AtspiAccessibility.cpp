@@ -2,9 +2,14 @@
 
 #include <atspi/atspi.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
+
+#include "desktops/session/Breadcrumbs.h"
 
 namespace quorvel::session {
 namespace {
@@ -157,10 +162,64 @@ AtspiAccessible* findToolBar(AtspiAccessible* frame) {
     return findFirst(frame, [](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_TOOL_BAR; }, bulkyRoles());
 }
 
-// One of a window's widgets: "location", "pathbar", "button:NAME", "menu:MENU/ITEM". A new reference, or null.
+bool isEditModeBox(AtspiAccessible* object) {
+    return roleOf(object) == ATSPI_ROLE_CHECK_BOX && nameOf(object) == "Edit mode";
+}
+
+int leftEdge(AtspiAccessible* object) {
+    int x = 0;
+    if (AtspiComponent* component = atspi_accessible_get_component_iface(object)) {
+        if (AtspiPoint* at = atspi_component_get_position(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+            x = at->x;
+            g_free(at);
+        }
+        g_object_unref(component);
+    }
+    return x;
+}
+
+// Every shown "Edit mode" check box in the subtree: one per pane's location bar. New references.
+void findEditModeBoxes(AtspiAccessible* root, std::vector<AtspiAccessible*>& found, int depth = 0) {
+    if (depth > kMostDepth) return;
+    std::vector<AtspiAccessible*> children = childrenOf(root);
+    for (AtspiAccessible* child : children) {
+        if (isEditModeBox(child)) {
+            if (hasState(child, ATSPI_STATE_SHOWING)) found.push_back(g_object_ref(child));
+            continue;
+        }
+        const AtspiRole role = roleOf(child);
+        if (std::find(bulkyRoles().begin(), bulkyRoles().end(), role) == bulkyRoles().end()) {
+            findEditModeBoxes(child, found, depth + 1);
+        }
+    }
+    release(children);
+}
+
+// The location bar of a Dolphin pane: what holds its "Edit mode" check box
+// and its breadcrumbs. In a split view, the left or the right one by where
+// they are on the screen. A new reference, or null.
+AtspiAccessible* findNavigator(AtspiAccessible* frame, bool right) {
+    AtspiAccessible* toolBar = findToolBar(frame);
+    if (toolBar == nullptr) return nullptr;
+    std::vector<AtspiAccessible*> boxes;
+    findEditModeBoxes(toolBar, boxes);
+    g_object_unref(toolBar);
+    std::sort(boxes.begin(), boxes.end(), [](AtspiAccessible* a, AtspiAccessible* b) { return leftEdge(a) < leftEdge(b); });
+    AtspiAccessible* found = nullptr;
+    if (!boxes.empty() && (!right || boxes.size() == 2)) {
+        found = atspi_accessible_get_parent(right ? boxes.back() : boxes.front(), nullptr);
+    }
+    release(boxes);
+    return found;
+}
+
+// One of a window's widgets: "location", "pathbar", "button:NAME", "menu:MENU/ITEM", "crumbs:left", "crumbs:right".
+// A new reference, or null.
 AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
     AtspiAccessible* found = nullptr;
-    if (kind == "location") {
+    if (kind == "crumbs:left" || kind == "crumbs:right") {
+        found = findNavigator(frame, kind == "crumbs:right");
+    } else if (kind == "location") {
         found = findFirst(frame, isLocationEntry, bulkyRoles());
     } else if (kind == "pathbar") {
         if (AtspiAccessible* toolBar = findToolBar(frame)) {
@@ -276,11 +335,53 @@ AtspiAccessible* AtspiAccessibility::widget(AtspiAccessible* frame, const std::s
     return found;
 }
 
+namespace {
+
+// The names of the breadcrumbs of a pane's location bar, the first one first,
+// and whether the bar is being edited.
+Expected<std::vector<std::string>> crumbsOf(AtspiAccessible* navigator) {
+    forget(navigator, ATSPI_CACHE_CHILDREN);
+    std::vector<AtspiAccessible*> children = childrenOf(navigator);
+    std::vector<std::string> crumbs;
+    bool afterBox = false;
+    bool edited = false;
+    for (AtspiAccessible* child : children) {
+        if (isEditModeBox(child)) {
+            forget(child, ATSPI_CACHE_STATES);
+            edited = hasState(child, ATSPI_STATE_CHECKED);
+            afterBox = true;
+        } else if (afterBox && roleOf(child) == ATSPI_ROLE_PUSH_BUTTON) {
+            forget(child, ATSPI_CACHE_NAME);
+            crumbs.push_back(nameOf(child));
+        }
+    }
+    release(children);
+    // What is being typed there is not the folder shown.
+    if (edited) return error("its location bar is being edited");
+    return crumbs;
+}
+
+bool isFolderPath(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
 Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget kind) {
     if (!connected_) return noBus();
     drain();
     AtspiAccessible* window = frame(handle);
     if (window == nullptr) return error("The window is no longer there.");
+    if (kind == FolderWidget::breadcrumbs || kind == FolderWidget::rightBreadcrumbs) {
+        const bool right = kind == FolderWidget::rightBreadcrumbs;
+        AtspiAccessible* navigator = widget(window, right ? "crumbs:right" : "crumbs:left");
+        if (navigator == nullptr) return error(right ? kNoSecondPane : "it has no location bar");
+        auto crumbs = crumbsOf(navigator);
+        if (!crumbs) return crumbs.error();
+        const char* home = std::getenv("HOME");
+        return pathFromBreadcrumbs(*crumbs, readUserPlaces(), home != nullptr ? home : "", isFolderPath);
+    }
     if (kind == FolderWidget::locationEntry) {
         AtspiAccessible* entry = widget(window, "location");
         if (entry == nullptr) return error("its location bar shows no full path");

@@ -23,6 +23,7 @@ bool isFolder(const std::string& path) {
 
 FileManagerFinder::FileManagerFinder(SessionServices services, FileManagerIdentity identity, std::string desktopFolder)
     : windows_(services.windows),
+      order_(services.order != nullptr ? *services.order : stacking_),
       accessibility_(services.accessibility),
       trackedMetadata_(services.metadata),
       bus_(services.bus),
@@ -41,9 +42,34 @@ Expected<std::vector<ProgramWindow>> FileManagerFinder::programWindows() {
     if (auto silent = checkAnswering()) return *silent;
     auto accessible = accessibility_.windowsOf(*process);
     if (!accessible) return accessible.error();
-    auto stack = windows_.windowsTopFirst();
-    if (!stack) return stack.error();
-    return session::pairTopFirst(*stack, *accessible, *process);
+    auto ordered = order_.topFirst(*accessible, *process);
+    if (!ordered) return ordered.error();
+    if (auto none = noneFound(*ordered, accessible->size())) return *none;
+    return std::move(ordered->topFirst);
+}
+
+// The file manager runs and has windows, yet none could be put in order: that
+// is not "no window is open", and the user is told why where it is known.
+std::optional<PlatformError> FileManagerFinder::noneFound(const session::OrderedWindows& ordered,
+                                                          std::size_t accessible) const {
+    if (!ordered.topFirst.empty()) return std::nullopt;
+    std::size_t listed = 0;
+    for (const session::X11Window& w : ordered.unmatched) listed += isFolderWindow(w) ? 1 : 0;
+    if (accessible == 0 && listed == 0) return std::nullopt;
+    const std::string start = identity_.name + " is running, but none of its windows could be found: ";
+    const auto count = [](std::size_t n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    if (accessible == 0) {
+        return error(start + ordered.source + " shows " + count(listed, "window") + " of it, and the accessibility " +
+                     "bus none (is accessibility on? A program started before it was turned on may have to be " +
+                     "started again).");
+    }
+    return error(start + "the accessibility bus shows " + count(accessible, "window") + " of it, and " +
+                 ordered.source + " " + (listed == 0 ? "none" : "none of the same title") +
+                 (ordered.source == "the X11 stacking order"
+                      ? std::string(" (they may be Wayland windows, which X11 does not list).")
+                      : std::string(".")));
 }
 
 Expected<std::vector<ProgramWindow>> FileManagerFinder::folderWindows() {

@@ -61,7 +61,8 @@ std::optional<PlatformError> ProcessNemoDesktop::start() {
 }
 
 NemoScriptHost::NemoScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
-    : finder_({windows_, accessibility_, metadata_, bus_, std::move(notice)}, desktop_, xdg::desktopDirectory(),
+    : order_(windows_, session::WindowingEnvironment::current(), notice),
+      finder_({windows_, accessibility_, metadata_, bus_, std::move(notice), &order_}, desktop_, xdg::desktopDirectory(),
               xdg::configHome()),
       sleeper_(std::move(sleeper)) {}
 

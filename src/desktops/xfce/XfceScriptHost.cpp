@@ -5,7 +5,8 @@
 namespace quorvel::xfce {
 
 XfceScriptHost::XfceScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
-    : finder_({windows_, accessibility_, metadata_, fileManagerBus_, std::move(notice)}, bus_, xdg::desktopDirectory(),
+    : order_(windows_, session::WindowingEnvironment::current(), notice),
+      finder_({windows_, accessibility_, metadata_, fileManagerBus_, std::move(notice), &order_}, bus_, xdg::desktopDirectory(),
               xdg::configHome()),
       sleeper_(std::move(sleeper)) {}
 

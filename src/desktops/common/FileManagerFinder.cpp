@@ -57,19 +57,19 @@ std::optional<PlatformError> FileManagerFinder::noneFound(const session::Ordered
     for (const session::X11Window& w : ordered.unmatched) listed += isFolderWindow(w) ? 1 : 0;
     if (accessible == 0 && listed == 0) return std::nullopt;
     const std::string start = identity_.name + " is running, but none of its windows could be found: ";
-    const auto count = [](std::size_t n, const char* what) {
-        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-    };
+    const auto windows = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " window" : " windows"); };
     if (accessible == 0) {
-        return error(start + ordered.source + " shows " + count(listed, "window") + " of it, and the accessibility " +
-                     "bus none (is accessibility on? A program started before it was turned on may have to be " +
-                     "started again).");
+        return error(start + ordered.source + " holds " + windows(listed) + " of it and the accessibility bus none " +
+                     "(is accessibility on? A program started before it was turned on may have to be started again).");
     }
-    return error(start + "the accessibility bus shows " + count(accessible, "window") + " of it, and " +
-                 ordered.source + " " + (listed == 0 ? "none" : "none of the same title") +
-                 (ordered.source == "the X11 stacking order"
-                      ? std::string(" (they may be Wayland windows, which X11 does not list).")
-                      : std::string(".")));
+    if (listed > 0) {
+        return error(start + "the accessibility bus shows " + windows(accessible) + " of it and " + ordered.source +
+                     " " + windows(listed) + ", none of the same title.");
+    }
+    return error(start + "the accessibility bus shows " + windows(accessible) + " of it and " + ordered.source +
+                 " none" +
+                 (ordered.source == "the X11 stacking order" ? " (they may be Wayland windows, which X11 does not list)."
+                                                             : "."));
 }
 
 Expected<std::vector<ProgramWindow>> FileManagerFinder::folderWindows() {

@@ -18,6 +18,8 @@
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
+#include "desktops/session/SessionWindowOrder.h"
+#include "desktops/session/SwayWindowSystem.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "desktops/xfce/GioXfceBus.h"
 #include "desktops/xfce/XfceFinder.h"
@@ -240,8 +242,15 @@ FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxS
     scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper, onceEach(platform.log));
     platform.scriptTasks = std::make_shared<OneAtATimeScriptTasks>(
         std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions)));
-    // One display connection answers every question about the front window.
-    auto windows = std::make_shared<session::X11WindowSystem>();
+    // One display connection answers every question about the front window;
+    // in sway's session sway answers, since X11 sees no native Wayland window.
+    const auto windowing = session::WindowingEnvironment::current();
+    std::shared_ptr<session::WindowSystem> windows;
+    if (windowing.wayland && !windowing.swaySocket.empty()) {
+        windows = std::make_shared<session::SwayWindowSystem>(windowing.swaySocket);
+    } else {
+        windows = std::make_shared<session::X11WindowSystem>();
+    }
     auto lock = std::make_shared<std::mutex>();
     const std::string fileManagerClass = choice.backend == FinderBackend::caja      ? caja::kCajaClass
                                          : choice.backend == FinderBackend::nemo    ? nemo::kNemoClass

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "desktops/common/FileManagerFinder.h"
 #include "desktops/session/ActivationHistory.h"
 #include "desktops/session/JsonValue.h"
 #include "desktops/session/SessionWindowOrder.h"
@@ -224,11 +225,12 @@ class ListedWindows final : public WindowSystem {
 public:
     std::vector<X11Window> windows;
     std::optional<std::string> failure;
+    std::uint32_t active = 0;
     Expected<std::vector<X11Window>> windowsTopFirst() override {
         if (failure) return PlatformError::withMessage(*failure);
         return windows;
     }
-    Expected<std::uint32_t> activeWindow() override { return 0u; }
+    Expected<std::uint32_t> activeWindow() override { return active; }
     Expected<int> screenHeight() override { return 800; }
 };
 
@@ -291,6 +293,15 @@ TEST(SessionWindowOrder, X11OrdersWhatItListsAndAWaylandCompositorOrHistoryTheRe
         ASSERT_EQ(said.size(), 1u);
         EXPECT_THAT(said[0], HasSubstr(c.said));
     }
+}
+
+TEST(SessionWindowOrder, ANativeWaylandFileManagerInFrontIsFinderByItsAppId) {
+    ListedWindows sway;
+    sway.windows = {{8, "thunar", "Proj - Thunar", "thunar", 300, {}}, {9, "foot", "bash", "foot", 400, {}}};
+    sway.active = 8;
+    EXPECT_EQ(desktops::frontmostApplication(sway, "Thunar"), "com.apple.finder");
+    sway.active = 9;
+    EXPECT_EQ(desktops::frontmostApplication(sway, "Thunar"), "foot");
 }
 
 TEST(ThunarDisplay, WaylandThunarIsAskedForItsOwnDisplayNotAnX11Name) {

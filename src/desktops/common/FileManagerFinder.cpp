@@ -1,5 +1,6 @@
 #include "desktops/common/FileManagerFinder.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "finder/FinderModel.h"
@@ -240,7 +241,10 @@ std::optional<std::string> frontmostApplication(session::WindowSystem& windows, 
     if (!all) return std::nullopt;
     for (const session::X11Window& w : *all) {
         if (w.id != *active) continue;
-        if (w.wmClass == fileManagerClass) return std::string(finder::kFinderBundleId);
+        // A Wayland app_id is the class in lower case ("thunar").
+        if (::strcasecmp(w.wmClass.c_str(), fileManagerClass.c_str()) == 0) {
+            return std::string(finder::kFinderBundleId);
+        }
         return w.wmClass.empty() ? std::nullopt : std::optional<std::string>(w.wmClass);
     }
     return std::nullopt;

@@ -18,6 +18,7 @@
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
+#include "desktops/session/ActivationWatcher.h"
 #include "desktops/session/SessionWindowOrder.h"
 #include "desktops/session/SwayWindowSystem.h"
 #include "desktops/session/X11WindowSystem.h"
@@ -250,6 +251,10 @@ FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxS
         windows = std::make_shared<session::SwayWindowSystem>(windowing.swaySocket);
     } else {
         windows = std::make_shared<session::X11WindowSystem>();
+    }
+    // Where the compositor tells no window order, which window was active is followed from launch on.
+    if (windowing.wayland && windowing.swaySocket.empty()) {
+        if (auto failed = session::followActivations(session::sharedActivationHistory())) platform.log->log(*failed);
     }
     auto lock = std::make_shared<std::mutex>();
     const std::string fileManagerClass = choice.backend == FinderBackend::caja      ? caja::kCajaClass

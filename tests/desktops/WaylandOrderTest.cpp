@@ -13,6 +13,7 @@
 
 #include "desktops/common/FileManagerFinder.h"
 #include "desktops/session/ActivationHistory.h"
+#include "desktops/session/ActivationWatcher.h"
 #include "desktops/session/JsonValue.h"
 #include "desktops/session/SessionWindowOrder.h"
 #include "desktops/session/SwayTree.h"
@@ -218,6 +219,34 @@ TEST(ActivationHistory, TheWindowsLastSeenActiveComeFirstAndTheRestInThePrograms
 
     // The file manager started again: nothing of the old one's history is kept.
     EXPECT_THAT(titlesOf(history.topFirst({window(0, "C"), window(1, "A")}, 301)), ElementsAre("C", "A"));
+}
+
+TEST(ActivationHistory, WindowsActivatedBetweenReadsKeepTheOrderTheyWereActivatedIn) {
+    ActivationHistory history;
+    const std::vector<AccessibleWindow> none{window(0, "A"), window(1, "B"), window(2, "C")};
+    // Before the first read: the user went to B, then C, with other programs' windows between.
+    history.noteActive(300, "B");
+    history.noteActive(999, "A");
+    history.noteActive(300, "C");
+    // Now another program is in front: none of Thunar's windows is active.
+    EXPECT_THAT(titlesOf(history.topFirst(none, 300)), ElementsAre("C", "B", "A"));
+    history.noteActive(300, "A");
+    EXPECT_THAT(titlesOf(history.topFirst(none, 300)), ElementsAre("A", "C", "B"));
+    // A window that is gone and comes back by the same title starts afresh.
+    history.topFirst({window(0, "B"), window(1, "C")}, 300);
+    EXPECT_THAT(titlesOf(history.topFirst(none, 300)), ElementsAre("C", "B", "A"));
+    // The other program's record is its own.
+    EXPECT_THAT(titlesOf(history.topFirst({window(0, "B"), window(1, "A")}, 999)), ElementsAre("A", "B"));
+}
+
+TEST(ActivationHistory, TheFollowersLinesAreAProcessAndATitle) {
+    EXPECT_EQ(parseActivation("300\tProj - Thunar\n"), std::make_pair(300u, std::string("Proj - Thunar")));
+    EXPECT_EQ(parseActivation("300\t"), std::make_pair(300u, std::string()));
+    EXPECT_EQ(parseActivation("12\ta\tb"), std::make_pair(12u, std::string("a\tb")));
+    for (const char* other : {"ready", "\tTitle", "x1\tTitle", "99999999999\tTitle", ""}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(parseActivation(other));
+    }
 }
 
 // A window system over a fixed list, or failing.

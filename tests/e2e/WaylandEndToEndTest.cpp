@@ -1,7 +1,7 @@
 // The generated scripts against a native Wayland Thunar in a headless sway
 // with no X11 at all: the windows Quorvel reads, in sway's focus order or in
 // the order it saw them active, and the new order Thunar shows (read off a
-// screenshot).
+// screenshot), and which window the accessibility bus says became active.
 #include <fstream>
 #include <sstream>
 
@@ -91,6 +91,22 @@ TEST_F(WaylandEndToEnd, AligningTheActiveWindowShowsItsNewOrderWithoutAKeystroke
         return banana != std::string::npos && cherry != std::string::npos && apple != std::string::npos &&
                banana < cherry && cherry < apple;
     })) << after;
+}
+
+TEST_F(WaylandEndToEnd, TheFollowerSaysWhichThunarWindowBecomesActive) {
+    ASSERT_TRUE(focus("Proj - Thunar"));
+    keep({QUORVEL_ACTIVATIONS_BINARY}, "activations");
+    ASSERT_TRUE(pollUntil([&] { return readFile(path("activations.out")).find("ready\n") != std::string::npos; }))
+        << readFile(path("activations.out"));
+
+    ASSERT_TRUE(focus("Documents - Thunar"));
+    ASSERT_TRUE(focus("Proj - Thunar"));
+
+    const std::string thunar = std::to_string(thunarPid_);
+    EXPECT_TRUE(pollUntil([&] {
+        return readFile(path("activations.out")) ==
+               "ready\n" + thunar + "\tDocuments - Thunar\n" + thunar + "\tProj - Thunar\n";
+    })) << readFile(path("activations.out"));
 }
 
 }  // namespace

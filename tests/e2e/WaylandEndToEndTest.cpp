@@ -93,6 +93,63 @@ TEST_F(WaylandEndToEnd, AligningTheActiveWindowShowsItsNewOrderWithoutAKeystroke
     })) << after;
 }
 
+std::string sortColumn(const std::string& folder) {
+    const std::string out = runProgram({"gio", "info", "-a", "metadata::thunar-sort-column", folder}).out;
+    const auto at = out.find("metadata::thunar-sort-column: ");
+    return at == std::string::npos ? "" : out.substr(at + 30, out.find('\n', at) - at - 30);
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(WaylandEndToEnd, QuorvelAlignsTheActiveWindowAndSaysOnceWhereTheOrderCameFrom) {
+    seedPreferences();
+    const std::string log = path(".local/state/quorvel/quorvel.log");
+    struct Case {
+        const char* name;
+        bool swaySocket;
+        std::string* folder;
+        const char* title;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"sway", true, &documents, "Documents - Thunar",
+         "Window order: sway's focus order, most recently focused first (its IPC socket, SWAYSOCK)"},
+        {"no compositor order", false, &proj, "Proj - Thunar",
+         "Window order: the record of which window was active, kept since Quorvel started (this Wayland "
+         "compositor tells no window order)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t logBefore = readFile(log).size();
+        const std::string tmux = path(std::string(".tmux-") + (c.swaySocket ? "sway" : "history"));
+        std::vector<std::string> start{"tmux", "-S", tmux, "-f", "/dev/null", "new-session", "-d", "-s", "q", "-x",
+                                       "120", "-y", "40", "env"};
+        if (!c.swaySocket) start.insert(start.end(), {"-u", "SWAYSOCK"});
+        start.insert(start.end(), {QUORVEL_BINARY, "--terminal", "--finder", "xfce"});
+        const Finished started = runProgram(start);
+        ASSERT_EQ(started.status, 0) << started.out;
+        ASSERT_TRUE(pollUntil([&] { return readFile(log).find("Quorvel ready!", logBefore) != std::string::npos; }))
+            << readFile(log);
+        ASSERT_TRUE(focus(c.title));
+
+        for (int press = 0; press < 2; ++press) {
+            ASSERT_EQ(runProgram({QUORVEL_BINARY, "align", "window"}).status, 0);
+            ASSERT_TRUE(pollUntil([&] { return count(readFile(log).substr(logBefore), "Aligning active window") ==
+                                               static_cast<std::size_t>(press + 1); }));
+        }
+        EXPECT_TRUE(pollUntil([&] { return sortColumn(*c.folder) == "THUNAR_COLUMN_SIZE"; })) << readFile(log);
+        EXPECT_TRUE(isActive(c.title));
+        runProgram({QUORVEL_BINARY, "quit"});
+        runProgram({"tmux", "-S", tmux, "kill-server"});
+        const std::string said = readFile(log).substr(logBefore);
+        EXPECT_EQ(count(said, c.line), 1u) << said;
+    }
+}
+
 TEST_F(WaylandEndToEnd, TheFollowerSaysWhichThunarWindowBecomesActive) {
     ASSERT_TRUE(focus("Proj - Thunar"));
     keep({QUORVEL_ACTIVATIONS_BINARY}, "activations");

@@ -9,12 +9,15 @@
 #include <sstream>
 
 #include "XfceSession.h"
+#include "linux/LinuxBookmarks.h"
+#include "linux/PlistDefaultsStore.h"
 
 namespace quorvel::integration {
 
 void WaylandSession::SetUp() {
     TempHome::SetUp();
-    for (const char* tool : {"sway", "swaymsg", "grim", "wtype", "thunar", "dbus-daemon", "gdbus", "unshare"}) {
+    for (const char* tool : {"sway", "swaymsg", "grim", "wtype", "thunar", "dbus-daemon", "gdbus", "gio", "unshare",
+                             "tmux"}) {
         if (runProgram({"sh", "-c", std::string("command -v ") + tool}).status != 0) {
             GTEST_SKIP() << tool << " is not installed";
         }
@@ -75,6 +78,15 @@ void WaylandSession::SetUp() {
                            "-m", "org.freedesktop.DBus.NameHasOwner", "org.xfce.FileManager"})
                    .out.find("true") != std::string::npos;
     })) << readFile(path("thunar.out"));
+}
+
+void WaylandSession::seedPreferences() {
+    const std::string scripts = makeFolder(".local/share/quorvel/Application Scripts");
+    PlistDefaultsStore defaults(PlistDefaultsStore::defaultPath(), nullptr);
+    auto bookmark = LinuxBookmarks().createBookmark(scripts, 0);
+    ASSERT_TRUE(bookmark);
+    defaults.setObject(DefaultsValue(*bookmark), "scriptsFolderBookmark");
+    defaults.setObject(DefaultsValue(std::string("size")), "sortType");
 }
 
 void WaylandSession::TearDown() {

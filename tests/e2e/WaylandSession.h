@@ -33,6 +33,8 @@ protected:
     bool focus(const std::string& title);
     // True once Thunar's window so titled says it is the active one.
     bool isActive(const std::string& title);
+    // A user who went through the setup and sorts by size.
+    void seedPreferences();
     // A screenshot of the whole output (grim), and the words on it in reading order (OCR).
     std::optional<std::string> textOnScreen(const std::string& file);
 

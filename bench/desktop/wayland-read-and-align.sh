@@ -3,7 +3,8 @@
 # native on Wayland), each figure beside a yardstick timed in the same run:
 #   - one read of 10 windows front to back with their folders, as a script
 #     makes it (quorvel-finder running the window-paths script: the
-#     accessibility read, sway's tree for the order, the pairing), beside
+#     accessibility read, sway's tree for the order, the pairing) and the
+#     same read ordered by the activation history (sway not asked), beside
 #     swaymsg reading sway's tree alone and quorvel-finder running a script
 #     that asks Finder nothing;
 #   - align the active window → its new order on screen: from the start of
@@ -91,6 +92,8 @@ align_script size > "$scratch/size.applescript"
 align_script name > "$scratch/name.applescript"
 
 read_once() { [ "$("$finder" --finder xfce run "$scratch/paths.applescript" 2>/dev/null | tr -cd '|' | wc -c)" -eq 27 ]; }
+# The same read with the order from the activation history, which asks sway nothing: the difference is sway's share.
+history_once() { SWAYSOCK= read_once; }
 tree_once() { swaymsg -s "$SWAYSOCK" -t get_tree >/dev/null; }
 nothing_once() { "$finder" --finder xfce run "$scratch/nothing.applescript" >/dev/null 2>&1; }
 # The icon area of the window in front (floating at 100,100, 700x500: right of its side pane).
@@ -99,9 +102,10 @@ ms() { local start=$(date +%s%N); "$@"; echo $(( ($(date +%s%N) - start) / 10000
 now() { date +%s%N; }
 
 until read_once; do sleep 0.2; done  # warm: the first read connects Thunar to the accessibility bus
-read=0; tree=0; nothing=0
+read=0; tree=0; nothing=0; history=0
 for r in $(seq 1 "$rounds"); do
   read=$((read + $(ms read_once))); tree=$((tree + $(ms tree_once))); nothing=$((nothing + $(ms nothing_once)))
+  history=$((history + $(ms history_once)))
 done
 
 visible=0; grab=0; slowest=0
@@ -124,6 +128,7 @@ done
 
 echo "Wayland (headless sway, native Thunar, no X11); windows: 10, rounds: $rounds"
 echo "one read of 10 windows front to back with their folders (quorvel-finder, window-paths script): $((read / rounds)) ms"
+echo "the same read ordered by the activation history (no IPC):                                    $((history / rounds)) ms"
 echo "yardstick: swaymsg reading sway's tree:                                                       $((tree / rounds)) ms"
 echo "yardstick: quorvel-finder running a script that asks Finder nothing:                          $((nothing / rounds)) ms"
 echo "align the active window -> new order on screen (mean, slowest):                               $((visible / rounds)) ms, $slowest ms"

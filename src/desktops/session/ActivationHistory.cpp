@@ -74,8 +74,9 @@ Expected<OrderedWindows> ActivationHistory::topFirst(const std::vector<Accessibl
 }
 
 ActivationHistory& sharedActivationHistory() {
-    static ActivationHistory history;
-    return history;
+    // Never destroyed: the follower's thread may still be feeding it while the process ends.
+    static auto* history = new ActivationHistory;
+    return *history;
 }
 
 }  // namespace quorvel::session

@@ -23,8 +23,10 @@ run_packages=(
 
 # The tests add their frameworks and the real programs they drive: the file
 # managers and desktop icon hosts of every supported desktop, a panel and a
-# notification server, a headless X server, a window manager, and the tools
-# that play the user and read the screen back.
+# notification server, a headless X server, a window manager, a headless
+# Wayland compositor (sway, with grim for its screenshots and wtype for a
+# keyboard; about 50 s to install here), and the tools that play the user and
+# read the screen back.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-utils python3 python3-dbus python3-gi libglib2.0-bin locales
@@ -32,6 +34,7 @@ test_packages=(
   xvfb xdotool x11-utils tmux openbox imagemagick tesseract-ocr tesseract-ocr-eng
   lxqt-panel dunst
   thunar xfdesktop4 xfconf gvfs caja nemo
+  sway grim wtype
 )
 
 packages=("${run_packages[@]}")

@@ -22,6 +22,9 @@
 #include "desktops/nemo/NemoScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
 #include "desktops/session/GioBusNameWatch.h"
+#include "desktops/session/ActivationWatcher.h"
+#include "desktops/session/SessionWindowOrder.h"
+#include "desktops/session/SwayWindowSystem.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "desktops/xfce/GioXfceBus.h"
 #include "desktops/xfce/XfceFinder.h"
@@ -100,9 +103,16 @@ FinderChoice withAccessibility(FinderChoice choice) {
 }
 
 // The active window's program, as a real desktop tells it. One display
-// connection answers every question about the front window.
+// connection answers every question about the front window; in sway's
+// session sway answers, since X11 sees no native Wayland window.
 std::shared_ptr<Workspace> realWorkspace(FinderBackend backend) {
-    auto windows = std::make_shared<session::X11WindowSystem>();
+    const auto windowing = session::WindowingEnvironment::current();
+    std::shared_ptr<session::WindowSystem> windows;
+    if (windowing.wayland && !windowing.swaySocket.empty()) {
+        windows = std::make_shared<session::SwayWindowSystem>(windowing.swaySocket);
+    } else {
+        windows = std::make_shared<session::X11WindowSystem>();
+    }
     auto lock = std::make_shared<std::mutex>();
     const std::string fileManagerClass = backend == FinderBackend::caja      ? caja::kCajaClass
                                          : backend == FinderBackend::nemo    ? nemo::kNemoClass
@@ -112,6 +122,14 @@ std::shared_ptr<Workspace> realWorkspace(FinderBackend backend) {
         std::lock_guard guard(*lock);
         return frontmostApplication(*windows, fileManagerClass);
     });
+}
+
+// Where the compositor tells no window order, which window was active is
+// followed from the moment a real file manager is used on.
+void followActivationsWhereNeeded(Log& log) {
+    const auto windowing = session::WindowingEnvironment::current();
+    if (!windowing.wayland || !windowing.swaySocket.empty()) return;
+    if (auto failed = session::followActivations(session::sharedActivationHistory())) log.log(*failed);
 }
 
 }  // namespace
@@ -285,6 +303,7 @@ FinderInUse useFinderBackend(FinderRequest request, Platform& platform, LinuxScr
     platform.workspace = workspace;
     platform.localizer = texts;
     const auto use = [=](FinderBackend backend) {
+        followActivationsWhereNeeded(*log);
         LinuxScriptTaskService::Options options = scriptOptions;
         options.openHost = scriptHostFactory(backend, options.sleeper, onceEach(log));
         tasks->use(std::make_shared<OneAtATimeScriptTasks>(std::make_shared<LinuxScriptTaskService>(std::move(options))));

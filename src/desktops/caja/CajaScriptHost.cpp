@@ -5,7 +5,8 @@
 namespace quorvel::caja {
 
 CajaScriptHost::CajaScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
-    : finder_({windows_, accessibility_, metadata_, bus_, std::move(notice), sleeper}, xdg::desktopDirectory(),
+    : order_(windows_, session::WindowingEnvironment::current(), notice),
+      finder_({windows_, accessibility_, metadata_, bus_, std::move(notice), sleeper, &order_}, xdg::desktopDirectory(),
               xdg::configHome() + "/caja/desktop-metadata"),
       sleeper_(std::move(sleeper)) {}
 

@@ -2,6 +2,7 @@
 
 #include "desktops/caja/CajaFinder.h"
 #include "desktops/session/ProcessAccessibility.h"
+#include "desktops/session/SessionWindowOrder.h"
 #include "desktops/session/GioFileManagerBus.h"
 #include "desktops/session/GioFolderMetadata.h"
 #include "desktops/session/X11WindowSystem.h"
@@ -21,6 +22,7 @@ public:
 
 private:
     session::X11WindowSystem windows_;
+    session::SessionWindowOrder order_;
     session::ProcessAccessibility accessibility_{session::FolderWidget::locationEntry};
     session::GioFolderMetadata metadata_;
     session::GioFileManagerBus bus_{"caja"};

@@ -1,5 +1,6 @@
 #include "desktops/common/FileManagerFinder.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ bool isFolder(const std::string& path) {
 
 FileManagerFinder::FileManagerFinder(SessionServices services, FileManagerIdentity identity, std::string desktopFolder)
     : windows_(services.windows),
+      order_(services.order != nullptr ? *services.order : stacking_),
       accessibility_(services.accessibility),
       trackedMetadata_(services.metadata),
       bus_(services.bus),
@@ -49,9 +51,34 @@ Expected<std::vector<ProgramWindow>> FileManagerFinder::programWindows() {
     if (auto silent = checkAnswering()) return *silent;
     auto accessible = accessibility_.windowsOf(*process);
     if (!accessible) return accessible.error();
-    auto stack = windows_.windowsTopFirst();
-    if (!stack) return stack.error();
-    return session::pairTopFirst(*stack, *accessible, *process);
+    auto ordered = order_.topFirst(*accessible, *process);
+    if (!ordered) return ordered.error();
+    if (auto none = noneFound(*ordered, accessible->size())) return *none;
+    return std::move(ordered->topFirst);
+}
+
+// The file manager runs and has windows, yet none could be put in order: that
+// is not "no window is open", and the user is told why where it is known.
+std::optional<PlatformError> FileManagerFinder::noneFound(const session::OrderedWindows& ordered,
+                                                          std::size_t accessible) const {
+    if (!ordered.topFirst.empty()) return std::nullopt;
+    std::size_t listed = 0;
+    for (const session::X11Window& w : ordered.unmatched) listed += isFolderWindow(w) ? 1 : 0;
+    if (accessible == 0 && listed == 0) return std::nullopt;
+    const std::string start = identity_.name + " is running, but none of its windows could be found: ";
+    const auto windows = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " window" : " windows"); };
+    if (accessible == 0) {
+        return error(start + ordered.source + " holds " + windows(listed) + " of it and the accessibility bus none " +
+                     "(is accessibility on? A program started before it was turned on may have to be started again).");
+    }
+    if (listed > 0) {
+        return error(start + "the accessibility bus shows " + windows(accessible) + " of it and " + ordered.source +
+                     " " + windows(listed) + ", none of the same title.");
+    }
+    return error(start + "the accessibility bus shows " + windows(accessible) + " of it and " + ordered.source +
+                 " none" +
+                 (ordered.source == "the X11 stacking order" ? " (they may be Wayland windows, which X11 does not list)."
+                                                             : "."));
 }
 
 Expected<std::vector<ProgramWindow>> FileManagerFinder::folderWindows() {
@@ -274,7 +301,10 @@ std::optional<std::string> frontmostApplication(session::WindowSystem& windows, 
     if (!all) return std::nullopt;
     for (const session::X11Window& w : *all) {
         if (w.id != *active) continue;
-        if (w.wmClass == fileManagerClass) return std::string(finder::kFinderBundleId);
+        // A Wayland app_id is the class in lower case ("thunar").
+        if (::strcasecmp(w.wmClass.c_str(), fileManagerClass.c_str()) == 0) {
+            return std::string(finder::kFinderBundleId);
+        }
         return w.wmClass.empty() ? std::nullopt : std::optional<std::string>(w.wmClass);
     }
     return std::nullopt;

@@ -27,6 +27,8 @@ struct SessionServices {
     session::FileManagerBus& bus;
     Notice notice = {};
     Wait wait = {};
+    // Puts the windows front to back; nothing: the stacking order of `windows`.
+    session::WindowOrder* order = nullptr;
 };
 
 // Who the file manager is: its name for people, the bus name its process
@@ -41,8 +43,9 @@ struct FileManagerIdentity {
 
 // What Finder's dictionary looks like over a file manager that keeps each
 // folder's view and order in the folder's GIO metadata. Its windows are the
-// frames its own process shows on the accessibility bus, ordered as X11
-// stacks them; a window's folder is what the window's own widgets show, and
+// frames its own process shows on the accessibility bus, put front to back
+// by the session's order source (X11's stacking order, or a Wayland
+// compositor's); a window's folder is what the window's own widgets show, and
 // a window whose folder can't be read that way has none (never a guess).
 // Each file manager says which windows are folder windows, its metadata
 // words, and which of its own controls makes a window show a new order.
@@ -87,6 +90,8 @@ protected:
     std::optional<PlatformError> press(const session::ProgramWindow& window, const session::Control& control);
 
     session::WindowSystem& windows_;
+    session::SystemWindowOrder stacking_{windows_, "the X11 stacking order"};
+    session::WindowOrder& order_;
     session::Accessibility& accessibility_;
     // Every write goes through it, so a window whose folder's settings did not change is left alone.
     ChangeTrackingMetadata trackedMetadata_;
@@ -97,6 +102,7 @@ protected:
 
 private:
     Expected<std::vector<session::ProgramWindow>> folderWindows();
+    std::optional<PlatformError> noneFound(const session::OrderedWindows& ordered, std::size_t accessible) const;
     Expected<session::ProgramWindow> folderWindow(int id);
     Expected<std::string> folderOfWindow(const session::ProgramWindow& window);
     // The top window that shows the folder, not one of those left out; read

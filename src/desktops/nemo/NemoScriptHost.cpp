@@ -61,8 +61,9 @@ std::optional<PlatformError> ProcessNemoDesktop::start() {
 }
 
 NemoScriptHost::NemoScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
-    : finder_({windows_, accessibility_, metadata_, bus_, std::move(notice), sleeper}, desktop_,
-              xdg::desktopDirectory(), xdg::configHome()),
+    : order_(windows_, session::WindowingEnvironment::current(), notice),
+      finder_({windows_, accessibility_, metadata_, bus_, std::move(notice), sleeper, &order_}, desktop_, xdg::desktopDirectory(),
+              xdg::configHome()),
       sleeper_(std::move(sleeper)) {}
 
 std::optional<std::string> NemoScriptHost::delay(double seconds) {

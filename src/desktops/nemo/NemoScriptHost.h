@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktops/session/ProcessAccessibility.h"
+#include "desktops/session/SessionWindowOrder.h"
 #include "desktops/session/GioFileManagerBus.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/session/GioFolderMetadata.h"
@@ -35,6 +36,7 @@ public:
 
 private:
     session::X11WindowSystem windows_;
+    session::SessionWindowOrder order_;
     session::ProcessAccessibility accessibility_{session::FolderWidget::pathBar};
     session::GioFolderMetadata metadata_;
     session::GioFileManagerBus bus_{"nemo"};

@@ -1,4 +1,5 @@
 #include "desktops/xfce/GioXfceBus.h"
+#include "desktops/xfce/ThunarTerms.h"
 
 #include <gio/gio.h>
 
@@ -75,9 +76,11 @@ std::optional<PlatformError> GioXfceBus::displayFolder(const std::string& folder
     GError* uriError = nullptr;
     gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &uriError);
     if (uri == nullptr) return PlatformError::withMessage("Can't name the folder " + folder + ": " + messageOf(uriError));
-    const char* display = g_getenv("DISPLAY");
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    const char* x11 = g_getenv("DISPLAY");
+    const std::string display = thunarDisplayName(wayland != nullptr ? wayland : "", x11 != nullptr ? x11 : "");
     auto reply = callBus(bus_, connectError_, "org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager",
-                      "DisplayFolder", g_variant_new("(sss)", uri, display != nullptr ? display : "", ""),
+                      "DisplayFolder", g_variant_new("(sss)", uri, display.c_str(), ""),
                       ("open the folder " + folder + " in Thunar").c_str());
     g_free(uri);
     if (!reply) return reply.error();

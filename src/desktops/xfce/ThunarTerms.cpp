@@ -39,4 +39,8 @@ std::optional<ArrangeBy> arrangeByFromThunar(const std::optional<std::string>& c
     return std::nullopt;
 }
 
+std::string thunarDisplayName(const std::string& waylandDisplay, const std::string& x11Display) {
+    return waylandDisplay.empty() ? x11Display : std::string();
+}
+
 }  // namespace quorvel::xfce

@@ -24,4 +24,9 @@ struct ThunarSort {
 ThunarSort thunarSort(finder::ArrangeBy by);
 std::optional<finder::ArrangeBy> arrangeByFromThunar(const std::optional<std::string>& column);
 
+// The display Thunar is asked to open a window on (DisplayFolder): in a
+// Wayland session "", its own display, since a Wayland Thunar refuses an X11
+// name such as ":0" (which XWayland sets); on X11 the DISPLAY named.
+std::string thunarDisplayName(const std::string& waylandDisplay, const std::string& x11Display);
+
 }  // namespace quorvel::xfce

@@ -5,8 +5,9 @@
 namespace quorvel::xfce {
 
 XfceScriptHost::XfceScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
-    : finder_({windows_, accessibility_, metadata_, fileManagerBus_, std::move(notice), sleeper}, bus_,
-              xdg::desktopDirectory(), xdg::configHome()),
+    : order_(windows_, session::WindowingEnvironment::current(), notice),
+      finder_({windows_, accessibility_, metadata_, fileManagerBus_, std::move(notice), sleeper, &order_}, bus_, xdg::desktopDirectory(),
+              xdg::configHome()),
       sleeper_(std::move(sleeper)) {}
 
 std::optional<std::string> XfceScriptHost::delay(double seconds) {

@@ -1,0 +1,72 @@
+#include "desktops/session/SessionWindowOrder.h"
+
+#include <cstdlib>
+
+#include "desktops/session/ActivationHistory.h"
+#include "desktops/session/SwayWindowSystem.h"
+
+namespace quorvel::session {
+namespace {
+
+constexpr const char* kX11Source = "the X11 stacking order";
+constexpr const char* kSwaySource = "sway's focus order, most recently focused first";
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+WindowingEnvironment WindowingEnvironment::current() {
+    return {!variable("DISPLAY").empty(), !variable("WAYLAND_DISPLAY").empty(), variable("SWAYSOCK")};
+}
+
+WindowOrder& SessionWindowOrder::sharedHistory() { return sharedActivationHistory(); }
+
+SessionWindowOrder::SessionWindowOrder(WindowSystem& x11, WindowingEnvironment environment, Say said,
+                                       std::unique_ptr<WindowSystem> compositor, WindowOrder& history)
+    : x11_(x11), environment_(std::move(environment)), said_(std::move(said)), compositor_(std::move(compositor)),
+      history_(history) {
+    if (!compositor_ && environment_.wayland && !environment_.swaySocket.empty()) {
+        compositor_ = std::make_unique<SwayWindowSystem>(environment_.swaySocket);
+    }
+}
+
+void SessionWindowOrder::say(const std::string& line) const {
+    if (said_) said_(line);
+}
+
+Expected<OrderedWindows> SessionWindowOrder::topFirst(const std::vector<AccessibleWindow>& accessible,
+                                                      unsigned processId) {
+    SystemWindowOrder x11(x11_, kX11Source);
+    if (!environment_.wayland) {
+        auto ordered = x11.topFirst(accessible, processId);
+        if (ordered) say("Window order: the X11 stacking order");
+        return ordered;
+    }
+    // A program under XWayland has its windows on X11, and only there.
+    if (environment_.x11) {
+        auto ordered = x11.topFirst(accessible, processId);
+        if (ordered && !ordered->topFirst.empty()) {
+            say("Window order: the X11 stacking order (the file manager runs under XWayland)");
+            return ordered;
+        }
+    }
+    if (compositor_) {
+        SystemWindowOrder sway(*compositor_, kSwaySource);
+        auto ordered = sway.topFirst(accessible, processId);
+        if (ordered) {
+            say("Window order: sway's focus order, most recently focused first (its IPC socket, SWAYSOCK)");
+            return ordered;
+        }
+        say("Window order: the record of which window was active, kept since Quorvel started, since sway's IPC "
+            "could not be read: " + ordered.error().localizedDescription);
+    } else {
+        say("Window order: the record of which window was active, kept since Quorvel started (this Wayland "
+            "compositor tells no window order)");
+    }
+    return history_.topFirst(accessible, processId);
+}
+
+}  // namespace quorvel::session

@@ -17,6 +17,8 @@
 #include "desktops/dolphin/DolphinScriptHost.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
+#include "desktops/nautilus/NautilusFinder.h"
+#include "desktops/nautilus/NautilusScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "desktops/xfce/GioXfceBus.h"
@@ -67,6 +69,10 @@ std::string nemoLine(const std::string& why) {
 
 std::string dolphinLine(const std::string& why) { return "Finder: KDE, Dolphin's windows (" + why + ")"; }
 
+std::string nautilusLine(const std::string& why) {
+    return "Finder: GNOME, GNOME Files' windows; GNOME draws no desktop icons (" + why + ")";
+}
+
 // Each line once: a window skipped at every timer tick is said once, not every few seconds.
 Notice onceEach(std::shared_ptr<Log> log) {
     auto said = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
@@ -82,7 +88,7 @@ Notice onceEach(std::shared_ptr<Log> log) {
 // Thunar, Caja and Nemo are read over the accessibility bus.
 FinderChoice withAccessibility(FinderChoice choice) {
     if (choice.backend == FinderBackend::xfce || choice.backend == FinderBackend::caja ||
-        choice.backend == FinderBackend::nemo) {
+        choice.backend == FinderBackend::nemo || choice.backend == FinderBackend::nautilus) {
         choice.accessibilityLine = session::turnOnAccessibility();
     }
     return choice;
@@ -97,6 +103,7 @@ std::optional<FinderRequest> finderRequestFromName(std::string_view name) {
     if (name == "caja") return FinderRequest::caja;
     if (name == "nemo") return FinderRequest::nemo;
     if (name == "dolphin") return FinderRequest::dolphin;
+    if (name == "nautilus") return FinderRequest::nautilus;
     return std::nullopt;
 }
 
@@ -106,6 +113,7 @@ std::string_view backendName(FinderBackend backend) {
         case FinderBackend::caja: return "caja";
         case FinderBackend::nemo: return "nemo";
         case FinderBackend::dolphin: return "dolphin";
+        case FinderBackend::nautilus: return "nautilus";
         case FinderBackend::standIn: break;
     }
     return "stand-in";
@@ -117,6 +125,7 @@ std::optional<std::string> fileManagerName(FinderBackend backend) {
         case FinderBackend::caja: return "Caja";
         case FinderBackend::nemo: return "Nemo";
         case FinderBackend::dolphin: return "Dolphin";
+        case FinderBackend::nautilus: return "Files";  // GNOME's name for it; FileManager.strings translates it
         case FinderBackend::standIn: break;
     }
     return std::nullopt;
@@ -133,6 +142,7 @@ SessionSignals readSessionSignals() {
     session.cajaRunning = bus.nameHasOwner(caja::kCajaBusName);
     session.nemoRunning = bus.nameHasOwner(nemo::kNemoBusName) || bus.nameHasOwner(nemo::kNemoDesktopBusName);
     session.dolphinRunning = dolphin::dolphinRunning();
+    session.nautilusRunning = bus.nameHasOwner(nautilus::kNautilusBusName);
     return session;
 }
 
@@ -142,12 +152,14 @@ FinderBackend detectBackend(const SessionSignals& session) {
         if (xfceRunning) return FinderBackend::xfce;
         if (session.cajaRunning) return FinderBackend::caja;
         if (session.nemoRunning) return FinderBackend::nemo;
-        return session.dolphinRunning ? FinderBackend::dolphin : FinderBackend::standIn;
+        if (session.dolphinRunning) return FinderBackend::dolphin;
+        return session.nautilusRunning ? FinderBackend::nautilus : FinderBackend::standIn;
     }
     if (namesDesktop(session.currentDesktop, "XFCE") && xfceRunning) return FinderBackend::xfce;
     if (namesDesktop(session.currentDesktop, "MATE") && session.cajaRunning) return FinderBackend::caja;
     if (namesDesktop(session.currentDesktop, "X-CINNAMON") && session.nemoRunning) return FinderBackend::nemo;
     if (namesDesktop(session.currentDesktop, "KDE") && session.dolphinRunning) return FinderBackend::dolphin;
+    if (namesDesktop(session.currentDesktop, "GNOME") && session.nautilusRunning) return FinderBackend::nautilus;
     return FinderBackend::standIn;
 }
 
@@ -158,6 +170,7 @@ FinderChoice chooseBackendOnly(FinderRequest request, const std::function<Sessio
         case FinderRequest::caja: return {FinderBackend::caja, cajaLine("--finder caja")};
         case FinderRequest::nemo: return {FinderBackend::nemo, nemoLine("--finder nemo")};
         case FinderRequest::dolphin: return {FinderBackend::dolphin, dolphinLine("--finder dolphin")};
+        case FinderRequest::nautilus: return {FinderBackend::nautilus, nautilusLine("--finder nautilus")};
         case FinderRequest::automatic: break;
     }
     const SessionSignals session = readSignals();
@@ -166,6 +179,9 @@ FinderChoice chooseBackendOnly(FinderRequest request, const std::function<Sessio
     if (detected == FinderBackend::nemo) return {FinderBackend::nemo, nemoLine("found Nemo on the session bus")};
     if (detected == FinderBackend::dolphin) {
         return {FinderBackend::dolphin, dolphinLine("found Dolphin on the session bus")};
+    }
+    if (detected == FinderBackend::nautilus) {
+        return {FinderBackend::nautilus, nautilusLine("found GNOME Files on the session bus")};
     }
     if (detected == FinderBackend::xfce) {
         std::string why = std::string("found ") + (session.thunarRunning ? "Thunar" : "") +
@@ -192,6 +208,11 @@ finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleep
             return std::unique_ptr<finder::ScriptHost>(std::make_unique<dolphin::DolphinScriptHost>(sleeper));
         };
     }
+    if (backend == FinderBackend::nautilus) {
+        return [sleeper, notice]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<nautilus::NautilusScriptHost>(sleeper, notice));
+        };
+    }
     if (backend == FinderBackend::caja) {
         return [sleeper, notice]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
             return std::unique_ptr<finder::ScriptHost>(std::make_unique<caja::CajaScriptHost>(sleeper, notice));
@@ -209,7 +230,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         std::string name;
         if (std::strcmp(argv[i], "--finder") == 0) {
             if (i + 1 >= argc) {
-                option.error = "--finder needs a name: auto, stand-in, xfce, caja, nemo or dolphin";
+                option.error = "--finder needs a name: auto, stand-in, xfce, caja, nemo, dolphin or nautilus";
                 return option;
             }
             name = argv[++i];
@@ -221,7 +242,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         }
         const auto request = finderRequestFromName(name);
         if (!request) {
-            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in, xfce, caja, nemo or dolphin)";
+            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in, xfce, caja, nemo, dolphin or nautilus)";
             return option;
         }
         option.request = *request;
@@ -246,6 +267,7 @@ FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxS
     const std::string fileManagerClass = choice.backend == FinderBackend::caja      ? caja::kCajaClass
                                          : choice.backend == FinderBackend::nemo    ? nemo::kNemoClass
                                          : choice.backend == FinderBackend::dolphin ? dolphin::kDolphinClass
+                                         : choice.backend == FinderBackend::nautilus ? nautilus::kNautilusClass
                                                                                     : "Thunar";
     platform.workspace = std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
         std::lock_guard guard(*lock);

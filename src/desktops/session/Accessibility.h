@@ -28,6 +28,7 @@ struct AccessibleWindow {
 enum class FolderWidget {
     locationEntry,  // a text entry holding the full path (Thunar, Caja)
     pathBar,        // toggle buttons from the root down, the checked one the folder shown, the leaf first (Nemo)
+    breadcrumbs,    // buttons from a named root ("Home") down to the folder shown, their labels as breadcrumbsText joins them
 };
 
 // One of a window's own controls: a tool-bar button by its name, or a menu
@@ -59,5 +60,12 @@ public:
 // checked or the last one is not the root.
 std::optional<std::string> pathFromPathBar(const std::vector<std::string>& namesLeafFirst,
                                            const std::vector<bool>& checked);
+
+// Breadcrumb labels, the root's first, as one text: each label's "\\" and "/"
+// escaped with a backslash, the labels joined by "/" (a root such as
+// "Debian GNU/Linux" holds a slash of its own). splitBreadcrumbs undoes it;
+// nothing for a text it did not make.
+std::string breadcrumbsText(const std::vector<std::string>& labels);
+std::optional<std::vector<std::string>> splitBreadcrumbs(const std::string& text);
 
 }  // namespace quorvel::session

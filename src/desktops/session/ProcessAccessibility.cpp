@@ -28,6 +28,15 @@ std::string besideThisProgram() {
     return kReader;
 }
 
+const char* widgetWord(FolderWidget widget) {
+    switch (widget) {
+        case FolderWidget::pathBar: return "pathbar";
+        case FolderWidget::breadcrumbs: return "breadcrumbs";
+        case FolderWidget::locationEntry: break;
+    }
+    return "location";
+}
+
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
@@ -68,7 +77,7 @@ Expected<std::vector<AccessibleWindow>> ProcessAccessibility::windowsOf(unsigned
     if (processId == processId_ && !pressedSince_ && !titles_.empty() && now - listedAt_ < kListingLasts) {
         return windows_;
     }
-    auto listing = ask({"windows", std::to_string(processId), widget_ == FolderWidget::pathBar ? "pathbar" : "location"});
+    auto listing = ask({"windows", std::to_string(processId), widgetWord(widget_)});
     if (!listing) return listing.error();
     processId_ = processId;
     titles_.clear();
@@ -114,7 +123,7 @@ Expected<std::string> ProcessAccessibility::folderShown(int handle, FolderWidget
     auto arguments = windowArguments(handle);
     if (!arguments) return arguments.error();
     arguments->insert(arguments->begin(), "folder");
-    arguments->push_back(widget == FolderWidget::pathBar ? "pathbar" : "location");
+    arguments->push_back(widgetWord(widget));
     auto folder = ask(std::move(*arguments));
     if (!folder) return folder.error();
     return trimmed(*folder);

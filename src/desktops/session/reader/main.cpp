@@ -2,11 +2,11 @@
 // process of its own. A long-lived process that keeps libatspi's connection
 // was seen to wait on answers that never came; a fresh connection each time
 // was always answered.
-//   quorvel-atspi windows PID [location|pathbar]
+//   quorvel-atspi windows PID [location|pathbar|breadcrumbs]
 //       one line per frame: handle, 1 when active, x, y, width, height, and
 //       with a widget named, "+" and the folder it shows or "-" and why not,
 //       then the title (tab-separated)
-//   quorvel-atspi folder PID HANDLE TITLE location|pathbar
+//   quorvel-atspi folder PID HANDLE TITLE location|pathbar|breadcrumbs
 //   quorvel-atspi press PID HANDLE TITLE button NAME | menu MENU ITEM
 // HANDLE and TITLE name a frame as the last listing did; a frame that is no
 // longer so titled is an error, never another window. Errors go to the
@@ -39,6 +39,12 @@ void gaveUp(int) {
     ::_exit(1);
 }
 
+FolderWidget widgetNamed(const std::string& word) {
+    if (word == "pathbar") return FolderWidget::pathBar;
+    if (word == "breadcrumbs") return FolderWidget::breadcrumbs;
+    return FolderWidget::locationEntry;
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
@@ -60,8 +66,7 @@ int main(int argc, char** argv) {
             std::printf("%d\t%d\t%d\t%d\t%d\t%d\t", w.handle, w.active ? 1 : 0, w.rect.x, w.rect.y, w.rect.width,
                         w.rect.height);
             if (args.size() > 2) {
-                auto folder = bus.folderShown(w.handle, args[2] == "pathbar" ? FolderWidget::pathBar
-                                                                             : FolderWidget::locationEntry);
+                auto folder = bus.folderShown(w.handle, widgetNamed(args[2]));
                 std::string text = folder ? "+" + *folder : "-" + folder.error().localizedDescription;
                 for (char& c : text) {
                     if (c == '\t' || c == '\n') c = ' ';  // a path with these can't be told apart: it won't exist
@@ -79,7 +84,7 @@ int main(int argc, char** argv) {
         return fail("The window \u201c" + args[3] + "\u201d is no longer there.");
     }
     if (args[0] == "folder") {
-        auto folder = bus.folderShown(handle, args[4] == "pathbar" ? FolderWidget::pathBar : FolderWidget::locationEntry);
+        auto folder = bus.folderShown(handle, widgetNamed(args[4]));
         if (!folder) return fail(folder.error().localizedDescription);
         std::printf("%s\n", folder->c_str());
         return 0;

@@ -32,6 +32,7 @@ test_packages=(
   xvfb xdotool x11-utils tmux openbox imagemagick tesseract-ocr tesseract-ocr-eng
   lxqt-panel dunst
   thunar xfdesktop4 xfconf gvfs caja nemo
+  nautilus  # GNOME Files: 43 packages, about 85 s to install here
 )
 
 packages=("${run_packages[@]}")

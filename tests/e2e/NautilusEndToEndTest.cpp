@@ -52,13 +52,30 @@ protected:
     std::string openWindow(const std::string& folder, int x, int y) {
         const std::string title = folder.substr(folder.find_last_of('/') + 1);
         const std::string before = visibleWindows(title);
-        gdbus({"-d", "org.gnome.Nautilus", "-o", "/org/gnome/Nautilus", "-m", "org.freedesktop.Application.Open",
-               "['file://" + folder + "']", "{}"});
-        const auto window = newWindow(title, before);
-        if (!window) return "";
-        runProgram({"xdotool", "windowsize", *window, "1000", "330", "windowmove", *window, std::to_string(x),
+        const Finished opened = gdbus({"-d", "org.gnome.Nautilus", "-o", "/org/gnome/Nautilus", "-m",
+                                       "org.freedesktop.Application.Open", "['file://" + folder + "']", "{}"});
+        // A busy machine can hold a new GNOME Files window back for a good while.
+        std::string window;
+        const bool shown = pollUntil(
+            [&] {
+                std::istringstream ids(visibleWindows(title));
+                for (std::string id; std::getline(ids, id);) {
+                    if (!id.empty() && before.find(id + "\n") == std::string::npos) window = id;
+                }
+                return !window.empty();
+            },
+            std::chrono::seconds(60));
+        if (!shown) {
+            std::string titles;
+            std::istringstream ids(runProgram({"xdotool", "search", "--onlyvisible", "--name", "."}).out);
+            for (std::string id; std::getline(ids, id);) titles += runProgram({"xdotool", "getwindowname", id}).out;
+            ADD_FAILURE() << "no window on " << folder << " (" << opened.out << "); windows: " << titles
+                          << readFile(path("nautilus.out"));
+            return "";
+        }
+        runProgram({"xdotool", "windowsize", window, "1000", "330", "windowmove", window, std::to_string(x),
                     std::to_string(y)});
-        return *window;
+        return window;
     }
 
     // The fruit in the order the window shows them, read off the screen:

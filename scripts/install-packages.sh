@@ -35,6 +35,7 @@ test_packages=(
   lxqt-panel dunst
   thunar xfdesktop4 xfconf gvfs caja nemo
   sway grim wtype
+  nautilus  # GNOME Files: 43 packages, about 85 s to install here
 )
 
 packages=("${run_packages[@]}")

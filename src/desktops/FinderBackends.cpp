@@ -20,6 +20,8 @@
 #include "desktops/dolphin/DolphinTerms.h"
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
+#include "desktops/nautilus/NautilusFinder.h"
+#include "desktops/nautilus/NautilusScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
 #include "desktops/session/GioBusNameWatch.h"
 #include "desktops/session/ActivationWatcher.h"
@@ -82,6 +84,10 @@ std::string dolphinLine(const std::string& why) {
                   "style for each folder\u201d lets each folder keep an order of its own";
 }
 
+std::string nautilusLine(const std::string& why) {
+    return "Finder: GNOME, GNOME Files' windows; GNOME draws no desktop icons (" + why + ")";
+}
+
 // Each line once: a window skipped at every timer tick is said once, not every few seconds.
 Notice onceEach(std::shared_ptr<Log> log) {
     auto said = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
@@ -117,7 +123,8 @@ std::shared_ptr<Workspace> realWorkspace(FinderBackend backend) {
     const std::string fileManagerClass = backend == FinderBackend::caja      ? caja::kCajaClass
                                          : backend == FinderBackend::nemo    ? nemo::kNemoClass
                                          : backend == FinderBackend::dolphin ? dolphin::kDolphinClass
-                                                                             : "Thunar";
+                                         : backend == FinderBackend::nautilus ? nautilus::kNautilusClass
+                                                                              : "Thunar";
     return std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
         std::lock_guard guard(*lock);
         return frontmostApplication(*windows, fileManagerClass);
@@ -141,6 +148,7 @@ std::optional<FinderRequest> finderRequestFromName(std::string_view name) {
     if (name == "caja") return FinderRequest::caja;
     if (name == "nemo") return FinderRequest::nemo;
     if (name == "dolphin") return FinderRequest::dolphin;
+    if (name == "nautilus") return FinderRequest::nautilus;
     return std::nullopt;
 }
 
@@ -150,6 +158,7 @@ std::string_view backendName(FinderBackend backend) {
         case FinderBackend::caja: return "caja";
         case FinderBackend::nemo: return "nemo";
         case FinderBackend::dolphin: return "dolphin";
+        case FinderBackend::nautilus: return "nautilus";
         case FinderBackend::standIn: break;
     }
     return "stand-in";
@@ -161,6 +170,7 @@ std::optional<std::string> fileManagerName(FinderBackend backend) {
         case FinderBackend::caja: return "Caja";
         case FinderBackend::nemo: return "Nemo";
         case FinderBackend::dolphin: return "Dolphin";
+        case FinderBackend::nautilus: return "Files";  // GNOME's name for it; FileManager.strings translates it
         case FinderBackend::standIn: break;
     }
     return std::nullopt;
@@ -177,6 +187,7 @@ SessionSignals readSessionSignals() {
     session.cajaRunning = bus.nameHasOwner(caja::kCajaBusName);
     session.nemoRunning = bus.nameHasOwner(nemo::kNemoBusName) || bus.nameHasOwner(nemo::kNemoDesktopBusName);
     session.dolphinRunning = dolphin::dolphinRunning();
+    session.nautilusRunning = bus.nameHasOwner(nautilus::kNautilusBusName);
     return session;
 }
 
@@ -194,12 +205,14 @@ FinderBackend detectBackend(const SessionSignals& session) {
         if (xfceRunning) return FinderBackend::xfce;
         if (session.cajaRunning) return FinderBackend::caja;
         if (session.nemoRunning) return FinderBackend::nemo;
-        return session.dolphinRunning ? FinderBackend::dolphin : FinderBackend::standIn;
+        if (session.dolphinRunning) return FinderBackend::dolphin;
+        return session.nautilusRunning ? FinderBackend::nautilus : FinderBackend::standIn;
     }
     if (namesDesktop(session.currentDesktop, "XFCE") && xfceRunning) return FinderBackend::xfce;
     if (namesDesktop(session.currentDesktop, "MATE") && session.cajaRunning) return FinderBackend::caja;
     if (namesDesktop(session.currentDesktop, "X-CINNAMON") && session.nemoRunning) return FinderBackend::nemo;
     if (namesDesktop(session.currentDesktop, "KDE") && session.dolphinRunning) return FinderBackend::dolphin;
+    if (namesDesktop(session.currentDesktop, "GNOME") && session.nautilusRunning) return FinderBackend::nautilus;
     return FinderBackend::standIn;
 }
 
@@ -208,6 +221,9 @@ FinderChoice chooseFoundOnly(FinderBackend detected, const SessionSignals& sessi
     if (detected == FinderBackend::caja) return {FinderBackend::caja, cajaLine("found Caja" + onBus)};
     if (detected == FinderBackend::nemo) return {FinderBackend::nemo, nemoLine("found Nemo" + onBus)};
     if (detected == FinderBackend::dolphin) return {FinderBackend::dolphin, dolphinLine("found Dolphin" + onBus)};
+    if (detected == FinderBackend::nautilus) {
+        return {FinderBackend::nautilus, nautilusLine("found GNOME Files" + onBus)};
+    }
     if (detected == FinderBackend::xfce) {
         std::string why = std::string("found ") + (session.thunarRunning ? "Thunar" : "") +
                           (session.thunarRunning && session.xfdesktopRunning ? " and " : "") +
@@ -224,6 +240,7 @@ FinderChoice chooseBackendOnly(FinderRequest request, const std::function<Sessio
         case FinderRequest::caja: return {FinderBackend::caja, cajaLine("--finder caja")};
         case FinderRequest::nemo: return {FinderBackend::nemo, nemoLine("--finder nemo")};
         case FinderRequest::dolphin: return {FinderBackend::dolphin, dolphinLine("--finder dolphin")};
+        case FinderRequest::nautilus: return {FinderBackend::nautilus, nautilusLine("--finder nautilus")};
         case FinderRequest::automatic: break;
     }
     const SessionSignals session = readSignals();
@@ -250,6 +267,11 @@ finder::ScriptHostFactory scriptHostFactory(FinderBackend backend, finder::Sleep
             return std::unique_ptr<finder::ScriptHost>(std::make_unique<dolphin::DolphinScriptHost>(sleeper, notice));
         };
     }
+    if (backend == FinderBackend::nautilus) {
+        return [sleeper, notice]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
+            return std::unique_ptr<finder::ScriptHost>(std::make_unique<nautilus::NautilusScriptHost>(sleeper, notice));
+        };
+    }
     if (backend == FinderBackend::caja) {
         return [sleeper, notice]() -> Expected<std::unique_ptr<finder::ScriptHost>> {
             return std::unique_ptr<finder::ScriptHost>(std::make_unique<caja::CajaScriptHost>(sleeper, notice));
@@ -267,7 +289,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         std::string name;
         if (std::strcmp(argv[i], "--finder") == 0) {
             if (i + 1 >= argc) {
-                option.error = "--finder needs a name: auto, stand-in, xfce, caja, nemo or dolphin";
+                option.error = "--finder needs a name: auto, stand-in, xfce, caja, nemo, dolphin or nautilus";
                 return option;
             }
             name = argv[++i];
@@ -279,7 +301,7 @@ FinderOption takeFinderOption(int& argc, char** argv) {
         }
         const auto request = finderRequestFromName(name);
         if (!request) {
-            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in, xfce, caja, nemo or dolphin)";
+            option.error = "unknown Finder \u201c" + name + "\u201d for --finder (auto, stand-in, xfce, caja, nemo, dolphin or nautilus)";
             return option;
         }
         option.request = *request;

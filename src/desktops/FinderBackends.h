@@ -17,11 +17,11 @@ namespace quorvel::desktops {
 class FinderPickup;
 
 // What stands behind "Finder".
-enum class FinderBackend { standIn, xfce, caja, nemo, dolphin };
+enum class FinderBackend { standIn, xfce, caja, nemo, dolphin, nautilus };
 // What the user asked for with --finder.
-enum class FinderRequest { automatic, standIn, xfce, caja, nemo, dolphin };
+enum class FinderRequest { automatic, standIn, xfce, caja, nemo, dolphin, nautilus };
 
-// "auto", "stand-in", "xfce", "caja", "nemo", "dolphin"; nothing for another word.
+// "auto", "stand-in", "xfce", "caja", "nemo", "dolphin", "nautilus"; nothing for another word.
 std::optional<FinderRequest> finderRequestFromName(std::string_view name);
 std::string_view backendName(FinderBackend backend);
 // The name the user knows the backend's file manager by ("Thunar"), which
@@ -36,6 +36,7 @@ struct SessionSignals {
     bool cajaRunning = false;  // org.mate.Caja has an owner
     bool nemoRunning = false;  // org.Nemo or org.NemoDesktop has an owner
     bool dolphinRunning = false;  // a name org.kde.dolphin-PID has an owner
+    bool nautilusRunning = false;  // org.gnome.Nautilus has an owner
 };
 // The session's signals, read now. Without a session bus nothing is running.
 SessionSignals readSessionSignals();
@@ -44,7 +45,7 @@ SessionSignals readSessionSignals();
 bool namesFileManager(std::string_view busName);
 // The desktop the session names, when its file manager runs; without a
 // name, Xfce when Thunar or xfdesktop runs, else Caja, else Nemo, else
-// Dolphin when it runs; otherwise the stand-in.
+// Dolphin, else GNOME Files when it runs; otherwise the stand-in.
 FinderBackend detectBackend(const SessionSignals& session);
 
 // The backend for a request, with the one line that says what was chosen and

@@ -34,8 +34,13 @@ void loadTable(const std::string& path, Log& log, std::map<std::string, std::str
     for (const auto& problem : table.problems) {
         log.log("\u26A0\uFE0F " + path + " line " + std::to_string(problem.line) + ": " + problem.message);
     }
+    // A file manager known by another name in this language ("Files" is "Fichiers") has it here.
+    std::optional<std::string> name = fileManager;
+    if (name) {
+        if (const auto own = table.entries.find("file_manager." + *name); own != table.entries.end()) name = own->second;
+    }
     for (const auto& [key, value] : table.entries) {
-        into[key] = fileManager ? replacedAll(value, kFileManagerToken, *fileManager) : value;
+        into[key] = name ? replacedAll(value, kFileManagerToken, *name) : value;
     }
 }
 

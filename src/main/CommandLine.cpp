@@ -29,11 +29,11 @@ user of.
                tray when none is there yet; only when started from a terminal
                of a session without a tray does it use the terminal front end.
   --verbose    also write every log line to the standard error
-  --finder auto|stand-in|xfce|caja|nemo|dolphin
+  --finder auto|stand-in|xfce|caja|nemo|dolphin|nautilus
                what the scripts arrange: Thunar and xfdesktop (Xfce), Caja
                (MATE), Nemo and nemo-desktop (Cinnamon), Dolphin's windows
-               (KDE), or the stand-in; auto (the default) picks the one that
-               is running
+               (KDE), GNOME Files' windows (GNOME), or the stand-in; auto
+               (the default) picks the one that is running
   --version    print the version
   -h, --help   show this help
 

@@ -150,7 +150,7 @@ std::vector<std::string> placeholders(const std::string& text) {
 }
 
 // The Linux tables lay texts over the default table: each key they hold is
-// one of its keys (or a key word of their own), with the same placeholders,
+// one of its keys (or a key word or a file manager's name of their own), with the same placeholders,
 // and on a real desktop nothing they say names Finder or a Mac's key.
 TEST_P(LocalizationTable, TheLinuxTablesOverlayTheDefaultKeysWithTheirPlaceholders) {
     const StringsTable base = test::loadStringsTable(GetParam());
@@ -169,6 +169,13 @@ TEST_P(LocalizationTable, TheLinuxTablesOverlayTheDefaultKeysWithTheirPlaceholde
             if (key.rfind("keys.", 0) == 0) {
                 EXPECT_STREQ(name, "Linux");
                 EXPECT_EQ(value.find('%'), std::string::npos);
+                continue;
+            }
+            // A file manager's own name in this language.
+            if (key.rfind("file_manager.", 0) == 0) {
+                EXPECT_STREQ(name, "FileManager");
+                EXPECT_EQ(value.find('%'), std::string::npos);
+                EXPECT_EQ(value.find("{file_manager}"), std::string::npos);
                 continue;
             }
             ASSERT_TRUE(base.entries.count(key));

@@ -77,6 +77,19 @@ TEST_P(LinuxWords, TheFileManagersNameStandsWhereFindersStood) {
     EXPECT_NE(title.find(GetParam().fileManager.value_or("Finder")), std::string::npos) << title;
 }
 
+// GNOME Files is "Files" in English and "Fichiers" in French, as GNOME names it.
+TEST(LinuxWordsNames, AFileManagerKnownByAnotherNameInALanguageIsCalledSo) {
+    for (const auto& [language, name] : {std::pair{"en", "Files"}, std::pair{"fr", "Fichiers"}}) {
+        test::RecordingLog log;
+        const StringsLocalizer localizer{QUORVEL_RESOURCE_DIR, language, log, std::string("Files")};
+        EXPECT_NE(localizer("install.title").find(name), std::string::npos) << localizer("install.title");
+        EXPECT_NE(localizer("notify.no_window").find(name), std::string::npos) << localizer("notify.no_window");
+    }
+    test::RecordingLog log;
+    const StringsLocalizer thunar{QUORVEL_RESOURCE_DIR, "fr", log, std::string("Thunar")};
+    EXPECT_NE(thunar("install.title").find("Thunar"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, LinuxWords,
                          ::testing::Values(Words{"en", std::nullopt}, Words{"fr", std::nullopt},
                                            Words{"en", "Thunar"}, Words{"fr", "Dolphin"}),

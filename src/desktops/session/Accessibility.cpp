@@ -14,12 +14,14 @@ const char* folderWidgetWord(FolderWidget widget) {
         case FolderWidget::pathBar: return "pathbar";
         case FolderWidget::breadcrumbs: return "breadcrumbs";
         case FolderWidget::rightBreadcrumbs: return "rightbreadcrumbs";
+        case FolderWidget::crumbLabels: return "crumblabels";
     }
     return "location";
 }
 
 FolderWidget folderWidgetFromWord(const std::string& word) {
-    for (FolderWidget widget : {FolderWidget::pathBar, FolderWidget::breadcrumbs, FolderWidget::rightBreadcrumbs}) {
+    for (FolderWidget widget : {FolderWidget::pathBar, FolderWidget::breadcrumbs, FolderWidget::rightBreadcrumbs,
+                                 FolderWidget::crumbLabels}) {
         if (word == folderWidgetWord(widget)) return widget;
     }
     return FolderWidget::locationEntry;
@@ -46,6 +48,34 @@ std::optional<std::string> pathFromPathBar(const std::vector<std::string>& names
         path += "/" + name;
     }
     return path.empty() ? "/" : path;
+}
+
+std::string breadcrumbsText(const std::vector<std::string>& labels) {
+    std::string text;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0) text += '/';
+        for (const char c : labels[i]) {
+            if (c == '\\' || c == '/') text += '\\';
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::optional<std::vector<std::string>> splitBreadcrumbs(const std::string& text) {
+    std::vector<std::string> labels(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '/') {
+            labels.emplace_back();
+        } else if (text[i] != '\\') {
+            labels.back() += text[i];
+        } else if (i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '/')) {
+            labels.back() += text[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return labels;
 }
 
 }  // namespace quorvel::session

@@ -31,6 +31,8 @@ enum class FolderWidget {
     breadcrumbs,    // push buttons after an "Edit mode" check box, the first "/" or a place's title (Dolphin);
                     // in a split view, the left pane's
     rightBreadcrumbs,  // in a split view, the right pane's breadcrumbs
+    crumbLabels,    // buttons from a named root ("Home") down to the folder shown, their labels as
+                    // breadcrumbsText joins them (GNOME Files)
 };
 // The word for the widget in quorvel-atspi's arguments, and back.
 const char* folderWidgetWord(FolderWidget widget);
@@ -67,5 +69,12 @@ public:
 // checked or the last one is not the root.
 std::optional<std::string> pathFromPathBar(const std::vector<std::string>& namesLeafFirst,
                                            const std::vector<bool>& checked);
+
+// Breadcrumb labels, the root's first, as one text: each label's "\\" and "/"
+// escaped with a backslash, the labels joined by "/" (a root such as
+// "Debian GNU/Linux" holds a slash of its own). splitBreadcrumbs undoes it;
+// nothing for a text it did not make.
+std::string breadcrumbsText(const std::vector<std::string>& labels);
+std::optional<std::vector<std::string>> splitBreadcrumbs(const std::string& text);
 
 }  // namespace quorvel::session

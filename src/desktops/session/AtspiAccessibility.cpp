@@ -158,6 +158,47 @@ bool isPathBar(AtspiAccessible* object) {
     return std::all_of(names.begin(), names.end() - 1, [](const std::string& n) { return !n.empty() && n != "/"; });
 }
 
+// GNOME Files' path bar: the widget that carries the "pathbar." actions.
+bool isBreadcrumbBar(AtspiAccessible* object) {
+    AtspiAction* action = atspi_accessible_get_action_iface(object);
+    if (action == nullptr) return false;
+    bool found = false;
+    const gint count = atspi_action_get_n_actions(action, nullptr);
+    for (gint i = 0; i < count && !found; ++i) {
+        gchar* name = atspi_action_get_action_name(action, i, nullptr);
+        found = name != nullptr && std::string(name).rfind("pathbar.", 0) == 0;
+        g_free(name);
+    }
+    g_object_unref(action);
+    return found;
+}
+
+// A button's label: GTK 4 gives it as the description, naming the button by its class.
+std::string labelOf(AtspiAccessible* button) {
+    gchar* description = atspi_accessible_get_description(button, nullptr);
+    std::string label = description != nullptr ? description : "";
+    g_free(description);
+    return label.empty() ? nameOf(button) : label;
+}
+
+// The labels of the buttons inside the bar's scrolled part, in order; the
+// menu button beside it is not a breadcrumb. The buttons are made anew as
+// the window moves between folders, so nothing of them is taken from the cache.
+void collectCrumbs(AtspiAccessible* object, std::vector<std::string>& labels, int depth = 0) {
+    if (depth > kMostDepth) return;
+    forget(object, ATSPI_CACHE_CHILDREN);
+    std::vector<AtspiAccessible*> children = childrenOf(object);
+    for (AtspiAccessible* child : children) {
+        if (roleOf(child) == ATSPI_ROLE_PUSH_BUTTON) {
+            forget(child, ATSPI_CACHE_NAME | ATSPI_CACHE_DESCRIPTION);
+            labels.push_back(labelOf(child));
+        } else {
+            collectCrumbs(child, labels, depth + 1);
+        }
+    }
+    release(children);
+}
+
 AtspiAccessible* findToolBar(AtspiAccessible* frame) {
     return findFirst(frame, [](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_TOOL_BAR; }, bulkyRoles());
 }
@@ -213,7 +254,8 @@ AtspiAccessible* findNavigator(AtspiAccessible* frame, bool right) {
     return found;
 }
 
-// One of a window's widgets: "location", "pathbar", "button:NAME", "menu:MENU/ITEM", "crumbs:left", "crumbs:right".
+// One of a window's widgets: "location", "pathbar", "button:NAME", "menu:MENU/ITEM", "crumbs:left", "crumbs:right",
+// "crumblabels".
 // A new reference, or null.
 AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
     AtspiAccessible* found = nullptr;
@@ -224,6 +266,11 @@ AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
     } else if (kind == "pathbar") {
         if (AtspiAccessible* toolBar = findToolBar(frame)) {
             found = findFirst(toolBar, isPathBar, bulkyRoles());
+            g_object_unref(toolBar);
+        }
+    } else if (kind == "crumblabels") {
+        if (AtspiAccessible* toolBar = findToolBar(frame)) {
+            found = findFirst(toolBar, isBreadcrumbBar, bulkyRoles());
             g_object_unref(toolBar);
         }
     } else if (kind.rfind("button:", 0) == 0) {
@@ -392,6 +439,19 @@ Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget k
         if (!text || text->empty() || text->front() != '/') return error("its location bar shows no full path");
         while (text->size() > 1 && text->back() == '/') text->pop_back();
         return *text;
+    }
+    if (kind == FolderWidget::crumbLabels) {
+        AtspiAccessible* bar = widget(window, "crumblabels");
+        if (bar == nullptr) return error("it has no breadcrumbs");
+        std::vector<std::string> labels;
+        forget(bar, ATSPI_CACHE_CHILDREN);
+        std::vector<AtspiAccessible*> children = childrenOf(bar);
+        for (AtspiAccessible* child : children) {
+            if (roleOf(child) == ATSPI_ROLE_SCROLL_PANE) collectCrumbs(child, labels);
+        }
+        release(children);
+        if (labels.empty()) return error("its breadcrumbs show no folder");
+        return breadcrumbsText(labels);
     }
     AtspiAccessible* bar = widget(window, "pathbar");
     if (bar == nullptr) return error("it has no path bar");

@@ -35,10 +35,10 @@ Commands:
   reset                   forget every window and layout
 
 Options:
-  --finder auto|stand-in|xfce|caja|nemo|dolphin
+  --finder auto|stand-in|xfce|caja|nemo|dolphin|nautilus
                           what `run` drives: Xfce's Thunar and desktop, MATE's
-                          Caja, Cinnamon's Nemo, KDE's Dolphin windows, or the
-                          stand-in; auto (the
+                          Caja, Cinnamon's Nemo, KDE's Dolphin windows, GNOME
+                          Files' windows, or the stand-in; auto (the
                           default) picks the one that is running. The other
                           commands work on the stand-in.
   -h, --help              show this help

@@ -2,11 +2,11 @@
 // process of its own. A long-lived process that keeps libatspi's connection
 // was seen to wait on answers that never came; a fresh connection each time
 // was always answered.
-//   quorvel-atspi windows PID [location|pathbar|breadcrumbs|rightbreadcrumbs]
+//   quorvel-atspi windows PID [location|pathbar|breadcrumbs|rightbreadcrumbs|crumblabels]
 //       one line per frame: handle, 1 when active, x, y, width, height, and
 //       with a widget named, "+" and the folder it shows or "-" and why not,
 //       then the title (tab-separated)
-//   quorvel-atspi folder PID HANDLE TITLE location|pathbar|breadcrumbs|rightbreadcrumbs
+//   quorvel-atspi folder PID HANDLE TITLE location|pathbar|breadcrumbs|rightbreadcrumbs|crumblabels
 //   quorvel-atspi press PID HANDLE TITLE button NAME | menu MENU ITEM
 // HANDLE and TITLE name a frame as the last listing did; a frame that is no
 // longer so titled is an error, never another window. Errors go to the

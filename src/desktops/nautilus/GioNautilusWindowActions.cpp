@@ -1,0 +1,111 @@
+#include "desktops/nautilus/GioNautilusWindowActions.h"
+
+#include <gio/gio.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "desktops/nautilus/NautilusFinder.h"
+#include "desktops/session/GioBusCall.h"
+
+namespace quorvel::nautilus {
+namespace {
+
+constexpr const char* kWindowsPath = "/org/gnome/Nautilus/window";
+
+}  // namespace
+
+GioNautilusWindowActions::GioNautilusWindowActions() {
+    GError* error = nullptr;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus_ == nullptr) {
+        connectError_ = error != nullptr ? error->message : "unknown error";
+        if (error != nullptr) g_error_free(error);
+    }
+}
+
+GioNautilusWindowActions::~GioNautilusWindowActions() {
+    if (xcb_ != nullptr) xcb_disconnect(xcb_);
+    if (bus_ != nullptr) g_object_unref(bus_);
+}
+
+std::optional<std::string> GioNautilusWindowActions::ownerOfName() {
+    auto owner = session::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kNautilusBusName),
+                                  "ask the bus who owns a name");
+    if (!owner) return std::nullopt;
+    const gchar* unique = nullptr;
+    g_variant_get(*owner, "(&s)", &unique);
+    std::string name = unique != nullptr ? unique : "";
+    g_variant_unref(*owner);
+    return name;
+}
+
+// A UTF8_STRING property of the window; "" when it has none.
+std::string GioNautilusWindowActions::property(unsigned window, const char* name) {
+    if (xcb_ == nullptr) {
+        xcb_ = xcb_connect(nullptr, nullptr);
+    }
+    if (xcb_connection_has_error(xcb_)) return "";
+    auto atomCookie = xcb_intern_atom(xcb_, 1, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(xcb_, atomCookie, nullptr);
+    if (atom == nullptr) return "";
+    const xcb_atom_t id = atom->atom;
+    std::free(atom);
+    if (id == XCB_ATOM_NONE) return "";
+    auto cookie = xcb_get_property(xcb_, 0, window, id, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(xcb_, cookie, nullptr);
+    if (reply == nullptr) return "";
+    std::string value(static_cast<const char*>(xcb_get_property_value(reply)),
+                      static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return value;
+}
+
+std::optional<std::string> GioNautilusWindowActions::objectPathOf(const session::X11Window& window) {
+    const std::string path = property(window.id, "_GTK_WINDOW_OBJECT_PATH");
+    if (path.rfind(std::string(kWindowsPath) + "/", 0) != 0) return std::nullopt;
+    const auto owner = ownerOfName();
+    if (!owner || property(window.id, "_GTK_UNIQUE_BUS_NAME") != *owner) return std::nullopt;
+    return path;
+}
+
+Expected<std::vector<std::string>> GioNautilusWindowActions::windowPaths() {
+    auto reply = session::callBus(bus_, connectError_, kNautilusBusName, kWindowsPath,
+                                  "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,
+                                  "list GNOME Files' windows");
+    if (!reply) return reply.error();
+    const gchar* xml = nullptr;
+    g_variant_get(*reply, "(&s)", &xml);
+    GError* error = nullptr;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, &error);
+    g_variant_unref(*reply);
+    if (node == nullptr) {
+        const std::string message = error != nullptr ? error->message : "unknown error";
+        if (error != nullptr) g_error_free(error);
+        return PlatformError::withMessage("Can't list GNOME Files' windows: " + message);
+    }
+    std::vector<std::string> paths;
+    for (GDBusNodeInfo** child = node->nodes; child != nullptr && *child != nullptr; ++child) {
+        if ((*child)->path != nullptr) paths.push_back(std::string(kWindowsPath) + "/" + (*child)->path);
+    }
+    g_dbus_node_info_unref(node);
+    return paths;
+}
+
+std::optional<PlatformError> GioNautilusWindowActions::activate(const std::string& windowPath,
+                                                               const std::string& action) {
+    GVariantBuilder platformData;
+    g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
+    auto reply = session::callBus(bus_, connectError_, kNautilusBusName, windowPath.c_str(), "org.gtk.Actions",
+                                  "Activate", g_variant_new("(s@ava{sv})", action.c_str(),
+                                                            g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
+                                                            &platformData),
+                                  ("activate " + action + " on the GNOME Files window " + windowPath).c_str());
+    if (!reply) return reply.error();
+    g_variant_unref(*reply);
+    return std::nullopt;
+}
+
+}  // namespace quorvel::nautilus

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "desktops/nautilus/NautilusWindowActions.h"
+
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct xcb_connection_t xcb_connection_t;
+
+namespace quorvel::nautilus {
+
+// GNOME Files' window actions over GDBus, and the object path each of its X
+// windows names in _GTK_WINDOW_OBJECT_PATH (read with XCB), taken only when
+// the window's _GTK_UNIQUE_BUS_NAME is the connection behind GNOME Files' name.
+class GioNautilusWindowActions final : public NautilusWindowActions {
+public:
+    GioNautilusWindowActions();
+    ~GioNautilusWindowActions() override;
+    GioNautilusWindowActions(const GioNautilusWindowActions&) = delete;
+    GioNautilusWindowActions& operator=(const GioNautilusWindowActions&) = delete;
+
+    std::optional<std::string> objectPathOf(const session::X11Window& window) override;
+    Expected<std::vector<std::string>> windowPaths() override;
+    std::optional<PlatformError> activate(const std::string& windowPath, const std::string& action) override;
+
+private:
+    std::optional<std::string> ownerOfName();
+    std::string property(unsigned window, const char* name);
+
+    GDBusConnection* bus_ = nullptr;
+    std::string connectError_;
+    xcb_connection_t* xcb_ = nullptr;
+};
+
+}  // namespace quorvel::nautilus

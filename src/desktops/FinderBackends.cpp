@@ -18,6 +18,7 @@
 #include "desktops/nemo/NemoFinder.h"
 #include "desktops/nemo/NemoScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
+#include "desktops/session/ReaderProcess.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "desktops/xfce/GioXfceBus.h"
 #include "desktops/xfce/XfceFinder.h"
@@ -238,6 +239,10 @@ FinderBackend useFinderBackend(FinderRequest request, Platform& platform, LinuxS
     if (choice.accessibilityLine) platform.log->log(*choice.accessibilityLine);
     if (choice.backend == FinderBackend::standIn) return choice.backend;
     scriptOptions.openHost = scriptHostFactory(choice.backend, scriptOptions.sleeper, onceEach(platform.log));
+    // The accessibility bus's reader says here when it had to be replaced.
+    session::ReaderProcess::shared()->setLog([log = platform.log](const std::string& line) {
+        if (log) log->log(line);
+    });
     platform.scriptTasks = std::make_shared<OneAtATimeScriptTasks>(
         std::make_shared<LinuxScriptTaskService>(std::move(scriptOptions)));
     // One display connection answers every question about the front window.

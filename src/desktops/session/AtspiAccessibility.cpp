@@ -1,6 +1,7 @@
 #include "desktops/session/AtspiAccessibility.h"
 
 #include <atspi/atspi.h>
+#include <glib-unix.h>
 
 #include <algorithm>
 #include <functional>
@@ -99,6 +100,11 @@ std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object) {
         if (AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr)) children.push_back(child);
     }
     return children;
+}
+
+gboolean markReady(gint, GIOCondition, gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
 }
 
 void release(std::vector<AtspiAccessible*>& objects) {
@@ -257,6 +263,15 @@ Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned p
     return windows;
 }
 
+void AtspiAccessibility::waitForInput(int fd) {
+    bool ready = false;
+    GSource* source = g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+    g_source_set_callback(source, G_SOURCE_FUNC(markReady), &ready, nullptr);
+    g_source_attach(source, ourContext());
+    while (!ready) g_main_context_iteration(ourContext(), TRUE);
+    g_source_unref(source);
+}
+
 AtspiAccessible* AtspiAccessibility::frame(int handle) const {
     if (handle < 0 || static_cast<std::size_t>(handle) >= frames_.size()) return nullptr;
     return frames_[static_cast<std::size_t>(handle)];
@@ -273,7 +288,15 @@ AtspiAccessible* AtspiAccessibility::widget(AtspiAccessible* frame, const std::s
         atspi_accessible_clear_cache(frame);
         found = findWidget(frame, kind);
     }
+    if (found != nullptr) widgets_.emplace(key, found);
     return found;
+}
+
+void AtspiAccessibility::forgetWidget(AtspiAccessible* frame, const std::string& kind) {
+    if (const auto it = widgets_.find(std::make_pair(frame, kind)); it != widgets_.end()) {
+        g_object_unref(it->second);
+        widgets_.erase(it);
+    }
 }
 
 Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget kind) {
@@ -281,6 +304,16 @@ Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget k
     drain();
     AtspiAccessible* window = frame(handle);
     if (window == nullptr) return error("The window is no longer there.");
+    const std::string widgetKind = kind == FolderWidget::locationEntry ? "location" : "pathbar";
+    const bool foundEarlier = widgets_.count(std::make_pair(window, widgetKind)) > 0;
+    auto folder = readFolder(window, kind);
+    if (folder || !foundEarlier) return folder;
+    // A widget found earlier may have been replaced since (a window that switched its location bar's style).
+    forgetWidget(window, widgetKind);
+    return readFolder(window, kind);
+}
+
+Expected<std::string> AtspiAccessibility::readFolder(AtspiAccessible* window, FolderWidget kind) {
     if (kind == FolderWidget::locationEntry) {
         AtspiAccessible* entry = widget(window, "location");
         if (entry == nullptr) return error("its location bar shows no full path");
@@ -324,15 +357,24 @@ std::optional<PlatformError> AtspiAccessibility::press(int handle, const Control
     } else {
         return error("Can't press " + control.describe() + ": no such control.");
     }
-    AtspiAccessible* target = widget(window, kind);
-    if (target == nullptr) return error("The window has no " + control.describe() + " to press.");
-    AtspiAction* action = atspi_accessible_get_action_iface(target);
-    if (action == nullptr) return error("The " + control.describe() + " can't be pressed.");
-    GError* failure = nullptr;
-    const gboolean done = atspi_action_do_action(action, 0, &failure);
-    g_object_unref(action);
-    if (!done) return error("Pressing the " + control.describe() + " did nothing: " + take(failure));
-    return std::nullopt;
+    std::optional<PlatformError> failed;
+    // A control found earlier may have been replaced since: it is looked for afresh once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) forgetWidget(window, kind);
+        AtspiAccessible* target = widget(window, kind);
+        if (target == nullptr) return error("The window has no " + control.describe() + " to press.");
+        AtspiAction* action = atspi_accessible_get_action_iface(target);
+        if (action == nullptr) {
+            failed = error("The " + control.describe() + " can't be pressed.");
+            continue;
+        }
+        GError* failure = nullptr;
+        const gboolean done = atspi_action_do_action(action, 0, &failure);
+        g_object_unref(action);
+        if (done) return std::nullopt;
+        failed = error("Pressing the " + control.describe() + " did nothing: " + take(failure));
+    }
+    return failed;
 }
 
 }  // namespace quorvel::session

@@ -30,9 +30,17 @@ public:
     Expected<std::string> folderShown(int handle, FolderWidget widget) override;
     std::optional<PlatformError> press(int handle, const Control& control) override;
 
+    // Handles what the bus sends (the cache's updates) until the file
+    // descriptor has something to read or is closed: a long-lived reader
+    // waits here between requests.
+    void waitForInput(int fd);
+
 private:
     AtspiAccessible* frame(int handle) const;
     AtspiAccessible* widget(AtspiAccessible* frame, const std::string& kind);
+    // Lets go of a widget found earlier, so that the next use looks for it afresh.
+    void forgetWidget(AtspiAccessible* frame, const std::string& kind);
+    Expected<std::string> readFolder(AtspiAccessible* frame, FolderWidget kind);
 
     std::unique_lock<std::mutex> guard_;
     bool connected_ = false;

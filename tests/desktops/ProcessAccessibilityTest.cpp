@@ -86,6 +86,24 @@ esac)"));
     EXPECT_TRUE(logged.empty());
 }
 
+TEST_F(ProcessAccessibilityTest, ATitleIsAwaitedOnlyOnceTheReaderWatchesIt) {
+    ProcessAccessibility bus(FolderWidget::locationEntry, std::make_shared<ReaderProcess>(reader(R"(
+case "$line" in
+windows*) printf '0	1	0	0	9	9	+/home/u	u - Thunar
+'; echo ok ;;
+await-title*) echo 1; echo ok ;;
+*) echo ok ;;
+esac)")));
+    ASSERT_TRUE(bus.windowsOf(42));
+
+    ASSERT_FALSE(bus.watchTitle(0));
+    EXPECT_TRUE(bus.awaitTitle(0, std::chrono::milliseconds(250)));
+    // Awaited once per watch: a second wait has nothing to wait on (and no time here).
+    EXPECT_FALSE(bus.awaitTitle(0, std::chrono::milliseconds(0)));
+    EXPECT_EQ(text("asked"), "windows\t42\tlocation\nwatch-title\t42\t0\tu - Thunar\n"
+                             "await-title\t42\t0\tu - Thunar\t250\n");
+}
+
 TEST_F(ProcessAccessibilityTest, WhatTheReaderSaysWhenItFailsIsTheError) {
     ProcessAccessibility failing(
         FolderWidget::locationEntry,

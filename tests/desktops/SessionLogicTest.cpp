@@ -101,7 +101,11 @@ TEST(ReaderProtocol, AnswersNameEachWindowAndNeverActOnAnotherOneUnderTheSameHan
     EXPECT_EQ(answerRequest(session, {"folder", "7", "0", "Work", "location"}).lines,
               (std::vector<std::vector<std::string>>{{"/home/u/Work"}}));
     ASSERT_FALSE(answerRequest(session, {"press", "7", "0", "Work", "button", "Reload"}).error);
-    EXPECT_EQ(session.events, (std::vector<std::string>{"press Work button Reload"}));
+    ASSERT_FALSE(answerRequest(session, {"watch-title", "7", "0", "Work"}).error);
+    EXPECT_EQ(answerRequest(session, {"await-title", "7", "0", "Work", "250"}).lines,
+              (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(session.events,
+              (std::vector<std::string>{"press Work button Reload", "watch title Work", "await title Work"}));
 
     struct Case {
         const char* name;
@@ -111,6 +115,7 @@ TEST(ReaderProtocol, AnswersNameEachWindowAndNeverActOnAnotherOneUnderTheSameHan
     const std::vector<Case> refused{
         {"another title at that handle", {"press", "7", "1", "Work", "button", "Reload"}, "is no longer there"},
         {"another process's window", {"press", "7", "2", "elsewhere", "button", "Reload"}, "is no longer there"},
+        {"a title watched on another window", {"watch-title", "7", "1", "Work"}, "is no longer there"},
         {"a control the window lacks", {"press", "7", "1", "Documents", "button", "Reload"}, "has no"},
         {"an unreadable folder", {"folder", "7", "1", "Documents", "location"}, "shows no full path"},
         {"an unknown request", {"type", "7", "0", "Work", "x"}, "unknown request"},
@@ -122,7 +127,7 @@ TEST(ReaderProtocol, AnswersNameEachWindowAndNeverActOnAnotherOneUnderTheSameHan
         ASSERT_TRUE(answer.error);
         EXPECT_THAT(*answer.error, ::testing::HasSubstr(c.error));
     }
-    EXPECT_EQ(session.events.size(), 1u);
+    EXPECT_EQ(session.events.size(), 3u);
 }
 
 }  // namespace

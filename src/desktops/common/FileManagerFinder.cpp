@@ -14,6 +14,10 @@ namespace {
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
+// How long a listing of the windows answers again: the questions of one
+// script step come well within it, a window the user opens next does not.
+constexpr auto kListingLasts = std::chrono::milliseconds(500);
+
 }  // namespace
 
 bool isFolder(const std::string& path) {
@@ -31,6 +35,17 @@ FileManagerFinder::FileManagerFinder(SessionServices services, FileManagerIdenti
       notice_(std::move(services.notice)) {}
 
 Expected<std::vector<ProgramWindow>> FileManagerFinder::programWindows() {
+    const auto now = std::chrono::steady_clock::now();
+    if (listed_ && now - listedAt_ < kListingLasts) return *listed_;
+    auto windows = listProgramWindows();
+    if (windows) {
+        listed_ = *windows;
+        listedAt_ = now;
+    }
+    return windows;
+}
+
+Expected<std::vector<ProgramWindow>> FileManagerFinder::listProgramWindows() {
     // Only the process behind the file manager's own name: a look-alike window of another program is never taken.
     if (auto missing = bus_.unreachable()) {
         return error("Can't find " + identity_.name + "'s windows: " + missing->localizedDescription);
@@ -187,6 +202,7 @@ bool FileManagerFinder::orderOwed(const std::string& folder) {
 }
 
 std::optional<PlatformError> FileManagerFinder::press(const ProgramWindow& window, const session::Control& control) {
+    listed_.reset();  // the window may show another folder, or be gone
     if (auto failed = accessibility_.press(window.accessible.handle, control)) {
         return error("Can't make the " + identity_.name + " window \u201c" + window.x11.title +
                      "\u201d show its new order: " + failed->localizedDescription);
@@ -200,6 +216,7 @@ std::optional<PlatformError> FileManagerFinder::openWindow(const std::string& pa
     if (!isFolder(*canonical)) {
         return error(*canonical + " is not a folder; only folders open in a window here.");
     }
+    listed_.reset();  // a new window is on its way
     return openFolder(*canonical);
 }
 

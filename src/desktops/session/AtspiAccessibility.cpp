@@ -102,6 +102,11 @@ std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object) {
     return children;
 }
 
+gboolean markLate(gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
 gboolean markReady(gint, GIOCondition, gpointer flag) {
     *static_cast<bool*>(flag) = true;
     return G_SOURCE_REMOVE;
@@ -205,7 +210,54 @@ AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
 
 AtspiAccessibility::AtspiAccessibility() : guard_(atspiLock()) { connected_ = connect(); }
 
+void AtspiAccessibility::listenForTitles() {
+    if (!connected_ || titles_ != nullptr) return;
+    titles_ = atspi_event_listener_new(
+        [](AtspiEvent* event, void* self) {
+            auto* reader = static_cast<AtspiAccessibility*>(self);
+            if (reader->watched_.count(event->source) > 0) reader->retitled_.insert(event->source);
+            g_boxed_free(ATSPI_TYPE_EVENT, event);
+        },
+        this, nullptr);
+    atspi_event_listener_register(titles_, "object:property-change:accessible-name", nullptr);
+}
+
+std::optional<PlatformError> AtspiAccessibility::watchTitle(int handle) {
+    if (!connected_) return noBus();
+    AtspiAccessible* window = frame(handle);
+    if (window == nullptr) return error("The window is no longer there.");
+    listenForTitles();
+    drain();  // what was set before now does not count
+    watched_.insert(window);
+    retitled_.erase(window);
+    return std::nullopt;
+}
+
+bool AtspiAccessibility::awaitTitle(int handle, std::chrono::milliseconds bound) {
+    AtspiAccessible* window = frame(handle);
+    if (!connected_ || window == nullptr || watched_.count(window) == 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool late = false;
+    while (retitled_.count(window) == 0 && !late) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        // Wakes the loop at the deadline if nothing else does.
+        GSource* timer = g_timeout_source_new(static_cast<guint>(left.count()));
+        g_source_set_callback(timer, G_SOURCE_FUNC(markLate), &late, nullptr);
+        g_source_attach(timer, ourContext());
+        g_main_context_iteration(ourContext(), TRUE);
+        g_source_destroy(timer);
+        g_source_unref(timer);
+    }
+    watched_.erase(window);
+    return retitled_.erase(window) > 0;
+}
+
 AtspiAccessibility::~AtspiAccessibility() {
+    if (titles_ != nullptr) {
+        atspi_event_listener_deregister(titles_, "object:property-change:accessible-name", nullptr);
+        g_object_unref(titles_);
+    }
     for (auto& [key, object] : widgets_) g_object_unref(object);
     release(frames_);
     drain();

@@ -1,6 +1,7 @@
 #include "desktops/session/ProcessAccessibility.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace quorvel::session {
 namespace {
@@ -80,6 +81,30 @@ std::optional<PlatformError> ProcessAccessibility::press(int handle, const Contr
     auto pressed = reader_->ask(*arguments, kAnswerBound);
     if (!pressed) return pressed.error();
     return std::nullopt;
+}
+
+std::optional<PlatformError> ProcessAccessibility::watchTitle(int handle) {
+    auto arguments = windowArguments(handle);
+    if (!arguments) return arguments.error();
+    arguments->insert(arguments->begin(), "watch-title");
+    auto watched = reader_->ask(*arguments, kAnswerBound);
+    watching_ = static_cast<bool>(watched);
+    if (!watched) return watched.error();
+    return std::nullopt;
+}
+
+bool ProcessAccessibility::awaitTitle(int handle, std::chrono::milliseconds bound) {
+    auto arguments = windowArguments(handle);
+    if (!watching_ || !arguments) {
+        // Nothing to wait on: the whole time is given, as if the title never came.
+        std::this_thread::sleep_for(bound);
+        return false;
+    }
+    watching_ = false;
+    arguments->insert(arguments->begin(), "await-title");
+    arguments->push_back(std::to_string(bound.count()));
+    auto answered = reader_->ask(*arguments, kAnswerBound + bound);
+    return answered && answered->size() == 1 && answered->front() == std::vector<std::string>{"1"};
 }
 
 }  // namespace quorvel::session

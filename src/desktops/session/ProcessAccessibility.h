@@ -30,6 +30,8 @@ public:
     Expected<std::vector<AccessibleWindow>> windowsOf(unsigned processId) override;
     Expected<std::string> folderShown(int handle, FolderWidget widget) override;
     std::optional<PlatformError> press(int handle, const Control& control) override;
+    std::optional<PlatformError> watchTitle(int handle) override;
+    bool awaitTitle(int handle, std::chrono::milliseconds bound) override;
 
 private:
     Expected<std::vector<std::string>> windowArguments(int handle) const;
@@ -42,6 +44,7 @@ private:
     std::vector<AccessibleWindow> windows_;
     std::chrono::steady_clock::time_point listedAt_{};
     bool pressedSince_ = false;
+    bool watching_ = false;  // the reader watches a title
 };
 
 }  // namespace quorvel::session

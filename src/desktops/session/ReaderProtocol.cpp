@@ -68,7 +68,8 @@ ReaderAnswer answerRequest(Accessibility& bus, const std::vector<std::string>& r
         }
         return answer;
     }
-    if (request.size() < 5) return failed("usage: folder|press PID HANDLE TITLE ...");
+    if (request.size() < 5 && request[0] != "watch-title") return failed("usage: folder|press PID HANDLE TITLE ...");
+    if (request.size() < 4) return failed("usage: watch-title PID HANDLE TITLE");
     const int handle = std::atoi(request[2].c_str());
     const bool listed = std::any_of(windows->begin(), windows->end(), [&](const AccessibleWindow& w) {
         return w.handle == handle && w.title == request[3];
@@ -84,6 +85,15 @@ ReaderAnswer answerRequest(Accessibility& bus, const std::vector<std::string>& r
         const Control control{request[4] == "menu" ? Control::Kind::menuItem : Control::Kind::button,
                               std::vector<std::string>(request.begin() + 5, request.end())};
         if (auto pressed = bus.press(handle, control)) return failed(pressed->localizedDescription);
+        return answer;
+    }
+    if (request[0] == "watch-title") {
+        if (auto watched = bus.watchTitle(handle)) return failed(watched->localizedDescription);
+        return answer;
+    }
+    if (request[0] == "await-title") {
+        const auto bound = std::chrono::milliseconds(std::atoi(request[4].c_str()));
+        answer.lines.push_back({bus.awaitTitle(handle, bound) ? "1" : "0"});
         return answer;
     }
     return failed("unknown request " + request[0]);

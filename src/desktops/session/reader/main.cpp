@@ -54,6 +54,7 @@ std::string linesOf(const ReaderAnswer& answer) {
 
 int serve() {
     AtspiAccessibility bus;
+    bus.listenForTitles();
     std::string unread;
     for (;;) {
         bus.waitForInput(STDIN_FILENO);

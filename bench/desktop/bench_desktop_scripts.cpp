@@ -16,7 +16,11 @@
 #include <vector>
 
 #include "desktops/FinderBackends.h"
+// An older tree (copied bench/ for a before column) has no long-lived reader.
+#if __has_include("desktops/session/ReaderProcess.h")
 #include "desktops/session/ReaderProcess.h"
+#define QUORVEL_LONG_LIVED_READER 1
+#endif
 #include "engine/FinderScripts.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
@@ -51,8 +55,12 @@ double ownCpuMs() {
 }
 
 std::string readerStat() {
+#ifdef QUORVEL_LONG_LIVED_READER
     const pid_t pid = session::ReaderProcess::shared()->processId();
     return pid > 0 ? "/proc/" + std::to_string(pid) + "/stat" : "";
+#else
+    return "";
+#endif
 }
 
 struct Figures {

@@ -55,3 +55,13 @@ for _ in $(seq 1 100); do [ "$(count)" -ge 10 ] && break; sleep 0.2; done
 sleep 1  # the last window's widgets are built
 # The reader is looked for beside the program, then on PATH.
 ${BENCH_WRAP:-} env PATH="$build/src:$PATH" "$program" "$backend" "$rounds" "${folders[@]}"
+# Yardsticks in the same session, right after: a fresh process reading X11's
+# stacking list, and a bare call on the session bus.
+ms() { local start=$(date +%s%N); "$@" >/dev/null; echo $(( ($(date +%s%N) - start) / 1000 )); }
+stick=0; bus=0
+for _ in $(seq 1 "$rounds"); do
+  stick=$((stick + $(ms xprop -root _NET_CLIENT_LIST_STACKING)))
+  bus=$((bus + $(ms gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.GetId)))
+done
+printf '%-58s %7.1f ms\n' "yardstick: one xprop run (X11's stacking list):" "$(echo "$stick / $rounds / 1000" | bc -l)"
+printf '%-58s %7.1f ms\n' "yardstick: one bare gdbus call (GetId):" "$(echo "$bus / $rounds / 1000" | bc -l)"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # One read of ten Thunar windows, as a real-desktop script makes it: the
 # windows of Thunar's process, which one is active, and the folder each one
-# shows, in one quorvel-atspi run; beside a yardstick run in the same session:
-# a program that only reads X11's stacking list (xprop). Runs in a private session (Xvfb, a session bus,
-# openbox, Thunar) that it starts and stops.
+# shows; by a quorvel-atspi run of its own, and by the long-lived reader
+# quorvel keeps. Beside them, yardsticks run in the same session: a program
+# that only reads X11's stacking list (xprop), and a bare gdbus call. Runs in
+# a private session (Xvfb, a session bus, openbox, Thunar) that it starts and
+# stops.
 #   bench/desktop/read-ten-windows.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 build=${1:?usage: read-ten-windows.sh BUILD_DIR [ROUNDS]}
@@ -40,16 +42,26 @@ pid=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m \
   sed 's/.*uint32 \([0-9]*\).*/\1/')
 until [ "$("$reader" windows "$pid" | wc -l)" -ge 10 ]; do sleep 0.2; done
 
-# What a script's listing does: one quorvel-atspi run for the windows, the active one and their folders.
+# What a script's listing costs, both ways: a quorvel-atspi run of its own
+# for each read (as quorvel did), and one request to the long-lived reader
+# that quorvel keeps (quorvel-atspi serve).
 read_once() { [ "$("$reader" windows "$pid" location | grep -c $'\t+/')" -eq 10 ]; }
-yardstick_once() { xprop -root _NET_CLIENT_LIST_STACKING >/dev/null; }
+xprop_once() { xprop -root _NET_CLIENT_LIST_STACKING >/dev/null; }
+gdbus_once() { gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.GetId >/dev/null; }
 ms() { local start=$(date +%s%N); "$@"; echo $(( ($(date +%s%N) - start) / 1000000 )); }
 
 read_once  # warm: the first read connects Thunar to the accessibility bus
-total=0; stick=0
+total=0; stick=0; bus=0
 for r in $(seq 1 "$rounds"); do
-  total=$((total + $(ms read_once))); stick=$((stick + $(ms yardstick_once)))
+  total=$((total + $(ms read_once))); stick=$((stick + $(ms xprop_once))); bus=$((bus + $(ms gdbus_once)))
 done
-echo "windows: $("$reader" windows "$pid" | wc -l), rounds: $rounds"
-echo "one read of 10 windows (which, the active one, their folders; one quorvel-atspi run): $((total / rounds)) ms"
-echo "yardstick: one xprop run reading X11's stacking list:                              $((stick / rounds)) ms"
+read -r mean worst lines started readable < <(python3 "$(dirname "$0")/ask-reader.py" "$reader" $((rounds * 5)) \
+  windows "$pid" location)
+[ "$lines" -eq 10 ] && [ "$readable" -eq 10 ] || { echo "the long-lived reader saw $lines windows, $readable folders" >&2; exit 1; }
+echo "windows: $("$reader" windows "$pid" | wc -l), rounds: $rounds (long-lived reader: $((rounds * 5)))"
+echo "one read of 10 windows (which, the active one, their folders):"
+echo "  a quorvel-atspi run of its own per read (before):     $((total / rounds)) ms"
+echo "  one request to the long-lived reader (after):          $mean ms, worst $worst ms (its start and first read: $started ms)"
+echo "yardsticks, the same session:"
+echo "  one xprop run reading X11's stacking list:             $((stick / rounds)) ms"
+echo "  one bare gdbus call (GetId) on the session bus:        $((bus / rounds)) ms"

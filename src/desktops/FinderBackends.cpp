@@ -27,6 +27,7 @@
 #include "desktops/session/ActivationWatcher.h"
 #include "desktops/session/SessionWindowOrder.h"
 #include "desktops/session/SwayWindowSystem.h"
+#include "desktops/session/ReaderProcess.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "desktops/xfce/GioXfceBus.h"
 #include "desktops/xfce/XfceFinder.h"
@@ -324,6 +325,10 @@ FinderInUse useFinderBackend(FinderRequest request, Platform& platform, LinuxScr
     platform.scriptTasks = tasks;
     platform.workspace = workspace;
     platform.localizer = texts;
+    // The accessibility bus's reader says here when it had to be replaced.
+    session::ReaderProcess::shared()->setLog([log](const std::string& line) {
+        if (log) log->log(line);
+    });
     const auto use = [=](FinderBackend backend) {
         followActivationsWhereNeeded(*log);
         LinuxScriptTaskService::Options options = scriptOptions;

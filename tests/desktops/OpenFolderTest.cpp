@@ -83,6 +83,16 @@ protected:
         return folder.substr(folder.find_last_of('/') + 1) + GetParam().titleSuffix;
     }
 
+    // What the user sees happen to windows: raised, or a control pressed
+    // (Thunar's wait for its title between the two is left out).
+    std::vector<std::string> raisesAndPresses() const {
+        std::vector<std::string> seen;
+        for (const std::string& e : session.events) {
+            if (e.rfind("front ", 0) == 0 || e.rfind("press ", 0) == 0) seen.push_back(e);
+        }
+        return seen;
+    }
+
     finder::ScriptOutcome alignDocuments(const std::string& folder) {
         DictionaryHost host(*finder);
         return finder::runScript(FinderScripts::openFolderScript(folder, "size"), host);
@@ -113,7 +123,7 @@ TEST_P(OpenFolderTest, TheWindowAlreadyShowingTheFolderComesToTheFrontAndIsAlign
     EXPECT_THAT(opened, IsEmpty());
     EXPECT_EQ(session.active, shown);
     EXPECT_EQ(session.stack.front().x11.id, shown);
-    EXPECT_THAT(session.events,
+    EXPECT_THAT(raisesAndPresses(),
                 ElementsAre("front " + title(documents), "press " + title(documents) + " " + GetParam().reload));
     EXPECT_EQ(waited, 0);
 }
@@ -159,7 +169,7 @@ TEST_P(OpenFolderTest, AWindowManagerThatKeepsTheWindowBehindIsSaidAndTheFolderS
     EXPECT_EQ(session.active, kTerminal);
     EXPECT_THAT(notices, ElementsAre("Could not bring the " + GetParam().name + " window \u201c" + title(documents) +
                                      "\u201d to the front: The window manager did not bring the window to the front."));
-    EXPECT_THAT(session.events, ElementsAre("press " + title(documents) + " " + GetParam().reload));
+    EXPECT_THAT(raisesAndPresses(), ElementsAre("press " + title(documents) + " " + GetParam().reload));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -78,6 +78,17 @@ std::optional<PlatformError> FakeSession::press(int handle, const session::Contr
     return std::nullopt;
 }
 
+std::optional<PlatformError> FakeSession::watchTitle(int handle) {
+    events.push_back("watch title " + stack.at(static_cast<std::size_t>(handle)).x11.title);
+    return std::nullopt;
+}
+
+bool FakeSession::awaitTitle(int handle, std::chrono::milliseconds) {
+    events.push_back("await title " + stack.at(static_cast<std::size_t>(handle)).x11.title);
+    if (onAwait) onAwait();
+    return true;
+}
+
 std::optional<unsigned> FakeSession::processOf(const std::string& busName) {
     const auto it = owners.find(busName);
     if (it == owners.end()) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktops/common/FileManagerFinder.h"
 #include "desktops/session/Accessibility.h"
 #include "desktops/session/FileManagerBus.h"
 #include "desktops/session/SessionServices.h"
@@ -20,7 +22,10 @@ using session::X11Window;
 // Runs scripts against a dictionary, without delays.
 class DictionaryHost final : public finder::ScriptHost {
 public:
-    explicit DictionaryHost(finder::FinderDictionary& dictionary) : dictionary_(dictionary) {}
+    // Each run starts afresh, as with the host that quorvel opens for every script.
+    explicit DictionaryHost(finder::FinderDictionary& dictionary) : dictionary_(dictionary) {
+        if (auto* fileManager = dynamic_cast<FileManagerFinder*>(&dictionary)) fileManager->forgetWindows();
+    }
     finder::FinderDictionary& finder() override { return dictionary_; }
     std::optional<std::string> delay(double) override { return std::nullopt; }
 
@@ -70,6 +75,10 @@ public:
     Expected<std::vector<session::AccessibleWindow>> windowsOf(unsigned processId) override;
     Expected<std::string> folderShown(int handle, session::FolderWidget widget) override;
     std::optional<PlatformError> press(int handle, const session::Control& control) override;
+    // Recorded in events as "watch title TITLE" and "await title TITLE"; onAwait plays the wait.
+    std::optional<PlatformError> watchTitle(int handle) override;
+    bool awaitTitle(int handle, std::chrono::milliseconds bound) override;
+    std::function<void()> onAwait;
 
     std::optional<unsigned> processOf(const std::string& busName) override;
     bool ownsFileManagerName() override { return ownsFileManagerName_; }

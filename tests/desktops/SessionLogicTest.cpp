@@ -5,6 +5,8 @@
 
 #include "desktops/session/Accessibility.h"
 #include "desktops/session/ProgramWindows.h"
+#include "desktops/session/ReaderProtocol.h"
+#include "SessionFakes.h"
 
 namespace quorvel::session {
 namespace {
@@ -58,6 +60,74 @@ TEST(ProgramWindows, OnlyTheProgramsOwnWindowsArePairedTopFirstAndTwinsByPlace) 
     EXPECT_EQ(windows[2].x11.id, 5u);
     EXPECT_EQ(windows[2].accessible.handle, 3);
     EXPECT_TRUE(pairTopFirst(stack, accessible, 0).empty());
+}
+
+}  // namespace
+}  // namespace quorvel::session
+
+namespace quorvel::session {
+namespace {
+
+TEST(ReaderProtocol, FieldsComeBackAsTheyWentWhateverTheyHold) {
+    const std::vector<std::vector<std::string>> cases{
+        {"windows", "42", "location"},
+        {"press", "42", "0", "notes\tdrafts\nold \\ copy", "button", "Reload"},
+        {"", "trailing \\", ""},
+        {"\\t is no tab"},
+    };
+    for (const auto& fields : cases) {
+        const std::string line = joinFields(fields);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_EQ(splitFields(line), fields) << line;
+    }
+}
+
+// A reader's answers over a fake session: windows of one process, named by handle and title.
+TEST(ReaderProtocol, AnswersNameEachWindowAndNeverActOnAnotherOneUnderTheSameHandle) {
+    desktops::test::FakeSession session;
+    // Handles 0, 1 and 2, in this order.
+    session.add(7, "Thunar", "Work", std::string("/home/u/Work"), {"button Reload"}, false);
+    const std::uint32_t docs = session.add(7, "Thunar", "Documents", std::nullopt, {}, false);
+    session.add(8, "Thunar", "elsewhere", std::string("/etc"), {"button Reload"}, false);
+    session.active = docs;
+
+    const ReaderAnswer listing = answerRequest(session, {"windows", "7", "location"});
+    ASSERT_FALSE(listing.error);
+    EXPECT_EQ(listing.lines,
+              (std::vector<std::vector<std::string>>{
+                  {"1", "1", "30", "30", "640", "505", "-its location bar shows no full path", "Documents"},
+                  {"0", "0", "0", "0", "640", "505", "+/home/u/Work", "Work"}}));
+
+    EXPECT_EQ(answerRequest(session, {"folder", "7", "0", "Work", "location"}).lines,
+              (std::vector<std::vector<std::string>>{{"/home/u/Work"}}));
+    ASSERT_FALSE(answerRequest(session, {"press", "7", "0", "Work", "button", "Reload"}).error);
+    ASSERT_FALSE(answerRequest(session, {"watch-title", "7", "0", "Work"}).error);
+    EXPECT_EQ(answerRequest(session, {"await-title", "7", "0", "Work", "250"}).lines,
+              (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(session.events,
+              (std::vector<std::string>{"press Work button Reload", "watch title Work", "await title Work"}));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> request;
+        const char* error;
+    };
+    const std::vector<Case> refused{
+        {"another title at that handle", {"press", "7", "1", "Work", "button", "Reload"}, "is no longer there"},
+        {"another process's window", {"press", "7", "2", "elsewhere", "button", "Reload"}, "is no longer there"},
+        {"a title watched on another window", {"watch-title", "7", "1", "Work"}, "is no longer there"},
+        {"a control the window lacks", {"press", "7", "1", "Documents", "button", "Reload"}, "has no"},
+        {"an unreadable folder", {"folder", "7", "1", "Documents", "location"}, "shows no full path"},
+        {"an unknown request", {"type", "7", "0", "Work", "x"}, "unknown request"},
+        {"too short", {"windows"}, "usage"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const ReaderAnswer answer = answerRequest(session, c.request);
+        ASSERT_TRUE(answer.error);
+        EXPECT_THAT(*answer.error, ::testing::HasSubstr(c.error));
+    }
+    EXPECT_EQ(session.events.size(), 3u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 namespace quorvel::xfce::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using desktops::test::DictionaryHost;
@@ -87,6 +88,9 @@ TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderAndPressesItsReloadWi
     addThunar(folder);
     std::swap(session.stack[0], session.stack[1]);  // Thunar on top, the terminal active below it
 
+    std::vector<std::string> announcedBeforeTheWait;
+    session.onAwait = [&] { announcedBeforeTheWait = metadata.announced; };
+
     const auto outcome = run(FinderScripts::frontWindowScript("size"));
 
     ASSERT_FALSE(outcome.error) << outcome.error->describe();
@@ -94,9 +98,12 @@ TEST_F(XfceFinderTest, AligningTheFrontWindowSortsItsFolderAndPressesItsReloadWi
     EXPECT_EQ(metadata.at(folder, kViewTypeKey), "ThunarIconView");
     EXPECT_EQ(metadata.at(folder, kSortColumnKey), "THUNAR_COLUMN_SIZE");
     EXPECT_EQ(metadata.at(folder, kSortOrderKey), "GTK_SORT_DESCENDING");
-    // The folder's change time moves first: without it Thunar's reload keeps the old order.
+    // The folder's change time moves first: without it Thunar's reload keeps the old order. The press waits
+    // until Thunar has read the folder anew, which it shows by setting the window's title again.
     EXPECT_THAT(metadata.announced, ElementsAre(folder));
-    EXPECT_THAT(session.events, ElementsAre("press Downloads - Thunar button Reload"));
+    EXPECT_THAT(announcedBeforeTheWait, ElementsAre(folder));
+    EXPECT_THAT(session.events, ElementsAre("watch title Downloads - Thunar", "await title Downloads - Thunar",
+                                            "press Downloads - Thunar button Reload"));
     EXPECT_EQ(session.active, kTerminal);
 
     // The next timer tick: the window already shows that order, so it is not reloaded.
@@ -190,7 +197,8 @@ TEST_F(XfceFinderTest, AWindowWhoseFolderCannotBeReadIsSkippedAndSaidWhy) {
 
     ASSERT_FALSE(outcome.error) << outcome.error->describe();
     EXPECT_EQ(metadata.at(one, kSortColumnKey), "THUNAR_COLUMN_NAME");
-    EXPECT_THAT(session.events, ElementsAre("press one - Thunar button Reload"));
+    EXPECT_THAT(session.events, ElementsAre("watch title one - Thunar", "await title one - Thunar",
+                                            "press one - Thunar button Reload"));
     EXPECT_THAT(notices, ElementsAre("Skipped the Thunar window \u201ctwo - Thunar\u201d: its location bar shows no "
                                      "full path",
                                      "Skipped the Thunar window \u201cgone - Thunar\u201d: the folder it shows, " +
@@ -237,7 +245,7 @@ TEST_F(XfceFinderTest, AReloadThatFailedIsMadeAtTheNextCleanUp) {
     session.find(thunar)->controls = {"button Reload"};
     session.events.clear();
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
-    EXPECT_THAT(session.events, ElementsAre("press Downloads - Thunar button Reload"));
+    EXPECT_THAT(session.events, Contains("press Downloads - Thunar button Reload"));
 
     session.events.clear();
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);

@@ -22,6 +22,10 @@ PlatformError error(std::string message) { return PlatformError::withMessage(std
 constexpr int kNewWindowPatienceSeconds = 10;
 constexpr int kNewWindowPollsPerSecond = 10;
 
+// How long a listing of the windows answers again: the questions of one
+// script step come well within it, a window the user opens next does not.
+constexpr auto kListingLasts = std::chrono::milliseconds(500);
+
 }  // namespace
 
 bool isFolder(const std::string& path) {
@@ -41,6 +45,17 @@ FileManagerFinder::FileManagerFinder(SessionServices services, FileManagerIdenti
       wait_(std::move(services.wait)) {}
 
 Expected<std::vector<ProgramWindow>> FileManagerFinder::programWindows() {
+    const auto now = std::chrono::steady_clock::now();
+    if (listed_ && now - listedAt_ < kListingLasts) return *listed_;
+    auto windows = listProgramWindows();
+    if (windows) {
+        listed_ = *windows;
+        listedAt_ = now;
+    }
+    return windows;
+}
+
+Expected<std::vector<ProgramWindow>> FileManagerFinder::listProgramWindows() {
     // Only the process behind the file manager's own name: a look-alike window of another program is never taken.
     if (auto missing = bus_.unreachable()) {
         return error("Can't find " + identity_.name + "'s windows: " + missing->localizedDescription);
@@ -222,6 +237,7 @@ bool FileManagerFinder::orderOwed(const std::string& folder) {
 }
 
 std::optional<PlatformError> FileManagerFinder::press(const ProgramWindow& window, const session::Control& control) {
+    listed_.reset();  // the window may show another folder, or be gone
     if (auto failed = accessibility_.press(window.accessible.handle, control)) {
         return error("Can't make the " + identity_.name + " window \u201c" + window.x11.title +
                      "\u201d show its new order: " + failed->localizedDescription);
@@ -247,6 +263,7 @@ std::optional<PlatformError> FileManagerFinder::openWindow(const std::string& pa
     if (auto windows = folderWindows()) {
         for (const ProgramWindow& w : *windows) before.push_back(w.x11.id);
     }
+    listed_.reset();  // a new window is on its way
     if (auto failed = openFolder(*canonical)) return failed;
     auto opened = newWindowShowing(*canonical, before);
     if (!opened) return opened.error();
@@ -273,6 +290,7 @@ std::optional<ProgramWindow> FileManagerFinder::windowShowing(const std::string&
 Expected<ProgramWindow> FileManagerFinder::newWindowShowing(const std::string& folder,
                                                             const std::vector<std::uint32_t>& before) {
     for (int poll = 0;; ++poll) {
+        listed_.reset();  // each look must see the windows as they are now
         if (auto opened = windowShowing(folder, before)) return std::move(*opened);
         if (poll == kNewWindowPatienceSeconds * kNewWindowPollsPerSecond) break;
         if (wait_) wait_(1.0 / kNewWindowPollsPerSecond);
@@ -284,6 +302,7 @@ Expected<ProgramWindow> FileManagerFinder::newWindowShowing(const std::string& f
 // A window that stays behind still shows its folder in the new order: that
 // is said, and the alignment goes on.
 void FileManagerFinder::bringToFront(const ProgramWindow& window) {
+    listed_.reset();  // the order and the active window change
     if (auto refused = windows_.bringToFront(window.x11.id); refused && notice_) {
         notice_("Could not bring the " + identity_.name + " window \u201c" + window.x11.title +
                 "\u201d to the front: " + refused->localizedDescription);

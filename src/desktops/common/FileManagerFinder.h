@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ public:
     std::optional<PlatformError> openWindow(const std::string& path) override;
     std::optional<PlatformError> activate() override;
 
+    // The windows are listed afresh at the next question. A finder lives for
+    // one script; one that runs another script starts from here.
+    void forgetWindows() { listed_.reset(); }
+
 protected:
     FileManagerFinder(SessionServices services, FileManagerIdentity identity, std::string desktopFolder);
 
@@ -101,6 +106,7 @@ protected:
     std::string desktopFolder_;
 
 private:
+    Expected<std::vector<session::ProgramWindow>> listProgramWindows();
     Expected<std::vector<session::ProgramWindow>> folderWindows();
     std::optional<PlatformError> noneFound(const session::OrderedWindows& ordered, std::size_t accessible) const;
     Expected<session::ProgramWindow> folderWindow(int id);
@@ -117,6 +123,12 @@ private:
     Notice notice_;
     Wait wait_;
     std::optional<finder::ArrangeBy> desktopArrangement_;
+    // The last listing of the program's windows and when it was made: a
+    // script asks for them once per window, and each listing costs round
+    // trips to the program, the bus and the X server for every window. It is
+    // dropped after a press or an opened folder, and after a moment.
+    std::optional<std::vector<session::ProgramWindow>> listed_;
+    std::chrono::steady_clock::time_point listedAt_{};
 };
 
 bool isFolder(const std::string& path);

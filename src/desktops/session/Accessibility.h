@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,14 @@ public:
     // The full path the window's widget shows, as it shows it.
     virtual Expected<std::string> folderShown(int handle, FolderWidget widget) = 0;
     virtual std::optional<PlatformError> press(int handle, const Control& control) = 0;
+
+    // Notes from now on when the window's title is set, even to the same
+    // text: a file manager sets it again once it has read its folder's
+    // information anew. Where that can't be watched, nothing is noted.
+    virtual std::optional<PlatformError> watchTitle(int /*handle*/) { return std::nullopt; }
+    // Waits until the window's title was set since watchTitle, at most
+    // `bound`; answers whether it was (false as well where it can't be told).
+    virtual bool awaitTitle(int /*handle*/, std::chrono::milliseconds /*bound*/) { return false; }
 };
 
 // The path a path bar's buttons show: the buttons' names leaf first, the

@@ -1,6 +1,7 @@
 #include "desktops/session/AtspiAccessibility.h"
 
 #include <atspi/atspi.h>
+#include <glib-unix.h>
 
 #include <sys/stat.h>
 
@@ -104,6 +105,16 @@ std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object) {
         if (AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr)) children.push_back(child);
     }
     return children;
+}
+
+gboolean markLate(gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
+gboolean markReady(gint, GIOCondition, gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
 }
 
 void release(std::vector<AtspiAccessible*>& objects) {
@@ -305,7 +316,54 @@ AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
 
 AtspiAccessibility::AtspiAccessibility() : guard_(atspiLock()) { connected_ = connect(); }
 
+void AtspiAccessibility::listenForTitles() {
+    if (!connected_ || titles_ != nullptr) return;
+    titles_ = atspi_event_listener_new(
+        [](AtspiEvent* event, void* self) {
+            auto* reader = static_cast<AtspiAccessibility*>(self);
+            if (reader->watched_.count(event->source) > 0) reader->retitled_.insert(event->source);
+            g_boxed_free(ATSPI_TYPE_EVENT, event);
+        },
+        this, nullptr);
+    atspi_event_listener_register(titles_, "object:property-change:accessible-name", nullptr);
+}
+
+std::optional<PlatformError> AtspiAccessibility::watchTitle(int handle) {
+    if (!connected_) return noBus();
+    AtspiAccessible* window = frame(handle);
+    if (window == nullptr) return error("The window is no longer there.");
+    listenForTitles();
+    drain();  // what was set before now does not count
+    watched_.insert(window);
+    retitled_.erase(window);
+    return std::nullopt;
+}
+
+bool AtspiAccessibility::awaitTitle(int handle, std::chrono::milliseconds bound) {
+    AtspiAccessible* window = frame(handle);
+    if (!connected_ || window == nullptr || watched_.count(window) == 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool late = false;
+    while (retitled_.count(window) == 0 && !late) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        // Wakes the loop at the deadline if nothing else does.
+        GSource* timer = g_timeout_source_new(static_cast<guint>(left.count()));
+        g_source_set_callback(timer, G_SOURCE_FUNC(markLate), &late, nullptr);
+        g_source_attach(timer, ourContext());
+        g_main_context_iteration(ourContext(), TRUE);
+        g_source_destroy(timer);
+        g_source_unref(timer);
+    }
+    watched_.erase(window);
+    return retitled_.erase(window) > 0;
+}
+
 AtspiAccessibility::~AtspiAccessibility() {
+    if (titles_ != nullptr) {
+        atspi_event_listener_deregister(titles_, "object:property-change:accessible-name", nullptr);
+        g_object_unref(titles_);
+    }
     for (auto& [key, object] : widgets_) g_object_unref(object);
     release(frames_);
     drain();
@@ -363,6 +421,15 @@ Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned p
     return windows;
 }
 
+void AtspiAccessibility::waitForInput(int fd) {
+    bool ready = false;
+    GSource* source = g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+    g_source_set_callback(source, G_SOURCE_FUNC(markReady), &ready, nullptr);
+    g_source_attach(source, ourContext());
+    while (!ready) g_main_context_iteration(ourContext(), TRUE);
+    g_source_unref(source);
+}
+
 AtspiAccessible* AtspiAccessibility::frame(int handle) const {
     if (handle < 0 || static_cast<std::size_t>(handle) >= frames_.size()) return nullptr;
     return frames_[static_cast<std::size_t>(handle)];
@@ -379,6 +446,7 @@ AtspiAccessible* AtspiAccessibility::widget(AtspiAccessible* frame, const std::s
         atspi_accessible_clear_cache(frame);
         found = findWidget(frame, kind);
     }
+    if (found != nullptr) widgets_.emplace(key, found);
     return found;
 }
 
@@ -415,11 +483,32 @@ bool isFolderPath(const std::string& path) {
 
 }  // namespace
 
+void AtspiAccessibility::forgetWidget(AtspiAccessible* frame, const std::string& kind) {
+    if (const auto it = widgets_.find(std::make_pair(frame, kind)); it != widgets_.end()) {
+        g_object_unref(it->second);
+        widgets_.erase(it);
+    }
+}
+
 Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget kind) {
     if (!connected_) return noBus();
     drain();
     AtspiAccessible* window = frame(handle);
     if (window == nullptr) return error("The window is no longer there.");
+    const std::string widgetKind = kind == FolderWidget::locationEntry      ? "location"
+                                   : kind == FolderWidget::pathBar          ? "pathbar"
+                                   : kind == FolderWidget::breadcrumbs      ? "crumbs:left"
+                                   : kind == FolderWidget::rightBreadcrumbs ? "crumbs:right"
+                                                                            : "crumblabels";
+    const bool foundEarlier = widgets_.count(std::make_pair(window, widgetKind)) > 0;
+    auto folder = readFolder(window, kind);
+    if (folder || !foundEarlier) return folder;
+    // A widget found earlier may have been replaced since (a window that switched its location bar's style).
+    forgetWidget(window, widgetKind);
+    return readFolder(window, kind);
+}
+
+Expected<std::string> AtspiAccessibility::readFolder(AtspiAccessible* window, FolderWidget kind) {
     if (kind == FolderWidget::breadcrumbs || kind == FolderWidget::rightBreadcrumbs) {
         const bool right = kind == FolderWidget::rightBreadcrumbs;
         AtspiAccessible* navigator = widget(window, right ? "crumbs:right" : "crumbs:left");
@@ -485,15 +574,24 @@ std::optional<PlatformError> AtspiAccessibility::press(int handle, const Control
     } else {
         return error("Can't press " + control.describe() + ": no such control.");
     }
-    AtspiAccessible* target = widget(window, kind);
-    if (target == nullptr) return error("The window has no " + control.describe() + " to press.");
-    AtspiAction* action = atspi_accessible_get_action_iface(target);
-    if (action == nullptr) return error("The " + control.describe() + " can't be pressed.");
-    GError* failure = nullptr;
-    const gboolean done = atspi_action_do_action(action, 0, &failure);
-    g_object_unref(action);
-    if (!done) return error("Pressing the " + control.describe() + " did nothing: " + take(failure));
-    return std::nullopt;
+    std::optional<PlatformError> failed;
+    // A control found earlier may have been replaced since: it is looked for afresh once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) forgetWidget(window, kind);
+        AtspiAccessible* target = widget(window, kind);
+        if (target == nullptr) return error("The window has no " + control.describe() + " to press.");
+        AtspiAction* action = atspi_accessible_get_action_iface(target);
+        if (action == nullptr) {
+            failed = error("The " + control.describe() + " can't be pressed.");
+            continue;
+        }
+        GError* failure = nullptr;
+        const gboolean done = atspi_action_do_action(action, 0, &failure);
+        g_object_unref(action);
+        if (done) return std::nullopt;
+        failed = error("Pressing the " + control.describe() + " did nothing: " + take(failure));
+    }
+    return failed;
 }
 
 }  // namespace quorvel::session

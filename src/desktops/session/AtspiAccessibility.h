@@ -2,12 +2,14 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "desktops/session/Accessibility.h"
 
 typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct _AtspiEventListener AtspiEventListener;
 
 namespace quorvel::session {
 
@@ -29,15 +31,32 @@ public:
     Expected<std::vector<AccessibleWindow>> windowsOf(unsigned processId) override;
     Expected<std::string> folderShown(int handle, FolderWidget widget) override;
     std::optional<PlatformError> press(int handle, const Control& control) override;
+    std::optional<PlatformError> watchTitle(int handle) override;
+    bool awaitTitle(int handle, std::chrono::milliseconds bound) override;
+
+    // Listens for titles being set from now on, so that a program has
+    // learnt of the listener well before a title is watched.
+    void listenForTitles();
+
+    // Handles what the bus sends (the cache's updates) until the file
+    // descriptor has something to read or is closed: a long-lived reader
+    // waits here between requests.
+    void waitForInput(int fd);
 
 private:
     AtspiAccessible* frame(int handle) const;
     AtspiAccessible* widget(AtspiAccessible* frame, const std::string& kind);
+    // Lets go of a widget found earlier, so that the next use looks for it afresh.
+    void forgetWidget(AtspiAccessible* frame, const std::string& kind);
+    Expected<std::string> readFolder(AtspiAccessible* frame, FolderWidget kind);
 
     std::unique_lock<std::mutex> guard_;
     bool connected_ = false;
     std::vector<AtspiAccessible*> frames_;  // the last listing; a handle is an index
     std::map<std::pair<AtspiAccessible*, std::string>, AtspiAccessible*> widgets_;  // found once per frame
+    AtspiEventListener* titles_ = nullptr;
+    std::set<AtspiAccessible*> watched_;    // frames whose title is watched
+    std::set<AtspiAccessible*> retitled_;   // of those, the ones whose title was set since
 };
 
 }  // namespace quorvel::session

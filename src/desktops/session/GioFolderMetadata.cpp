@@ -5,14 +5,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace quorvel::session {
 namespace {
-
-constexpr auto kNoticeTime = std::chrono::milliseconds(250);
 
 // Takes the error's message and frees it.
 std::string messageOf(GError* error) {
@@ -55,13 +51,7 @@ std::optional<PlatformError> GioFolderMetadata::announceChange(const std::string
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        if (::utimensat(AT_FDCWD, folder.c_str(), times, 0) == 0) {
-            // A file manager learns of it from its folder monitor, on its own main loop, and only then reads
-            // the folder's settings again: a reload asked for before that shows the old order (seen on a busy
-            // machine). This is the time it is given.
-            std::this_thread::sleep_for(kNoticeTime);
-            return std::nullopt;
-        }
+        if (::utimensat(AT_FDCWD, folder.c_str(), times, 0) == 0) return std::nullopt;
     }
     return PlatformError::withMessage("Can't tell Thunar that the settings of " + folder + " changed: " +
                                       std::strerror(errno));

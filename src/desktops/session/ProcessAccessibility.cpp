@@ -1,93 +1,41 @@
 #include "desktops/session/ProcessAccessibility.h"
 
-#include <glib.h>
-#include <unistd.h>
-
-#include <climits>
-#include <sstream>
+#include <cstdlib>
+#include <thread>
 
 namespace quorvel::session {
 namespace {
 
-constexpr const char* kReader = "quorvel-atspi";
-// How long a listing answers again without a new run: the questions of one
-// script step come well within it, a window the user opens next does not.
+// How long a listing answers again without a new request: the questions of
+// one script step come well within it, a window the user opens next does not.
 constexpr auto kListingLasts = std::chrono::milliseconds(500);
+constexpr std::size_t kListingFields = 8;
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
-std::string besideThisProgram() {
-    char self[PATH_MAX] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return kReader;
-    std::string folder(self, static_cast<std::size_t>(length));
-    folder.erase(folder.find_last_of('/'));
-    for (const std::string& candidate : {folder + "/" + kReader, folder.substr(0, folder.find_last_of('/')) + "/" + kReader}) {
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return kReader;
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
+int number(const std::string& text) { return std::atoi(text.c_str()); }
 
 }  // namespace
 
-ProcessAccessibility::ProcessAccessibility(FolderWidget widget) : reader_(besideThisProgram()), widget_(widget) {}
-
-Expected<std::string> ProcessAccessibility::ask(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), reader_);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    gint status = 0;
-    GError* failure = nullptr;
-    const gboolean ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
-                                      &status, &failure);
-    if (!ran) {
-        std::string message = failure != nullptr ? failure->message : "unknown error";
-        g_clear_error(&failure);
-        return error("Can't read the accessibility bus (" + reader_ + "): " + message);
-    }
-    std::string output = out != nullptr ? out : "";
-    std::string problem = trimmed(err != nullptr ? err : "");
-    g_free(out);
-    g_free(err);
-    if (!g_spawn_check_wait_status(status, nullptr)) {
-        return error(problem.empty() ? "The accessibility bus did not answer." : problem);
-    }
-    return output;
-}
+ProcessAccessibility::ProcessAccessibility(FolderWidget widget) : reader_(ReaderProcess::shared()), widget_(widget) {}
 
 Expected<std::vector<AccessibleWindow>> ProcessAccessibility::windowsOf(unsigned processId) {
     const auto now = std::chrono::steady_clock::now();
     if (processId == processId_ && !pressedSince_ && !titles_.empty() && now - listedAt_ < kListingLasts) {
         return windows_;
     }
-    auto listing = ask({"windows", std::to_string(processId), folderWidgetWord(widget_)});
+    auto listing = reader_->ask({"windows", std::to_string(processId), folderWidgetWord(widget_)}, kAnswerBound);
     if (!listing) return listing.error();
     processId_ = processId;
     titles_.clear();
     folders_.clear();
     pressedSince_ = false;
     std::vector<AccessibleWindow> windows;
-    std::istringstream lines(*listing);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        AccessibleWindow window;
-        int active = 0;
-        fields >> window.handle >> active >> window.rect.x >> window.rect.y >> window.rect.width >> window.rect.height;
-        if (!fields) continue;
-        fields.get();  // the tab before the folder
-        std::string folder;
-        std::getline(fields, folder, '\t');
-        std::getline(fields, window.title);  // last: it may hold anything but a line break
-        window.active = active != 0;
-        if (window.handle != static_cast<int>(titles_.size())) continue;
+    for (const std::vector<std::string>& fields : *listing) {
+        if (fields.size() != kListingFields || number(fields[0]) != static_cast<int>(titles_.size())) continue;
+        AccessibleWindow window{number(fields[0]), fields[7], fields[1] == "1",
+                                {number(fields[2]), number(fields[3]), number(fields[4]), number(fields[5])}};
+        const std::string& folder = fields[6];
         titles_.push_back(window.title);
         if (!folder.empty() && folder.front() == '+') {
             folders_.emplace_back(folder.substr(1));
@@ -115,9 +63,10 @@ Expected<std::string> ProcessAccessibility::folderShown(int handle, FolderWidget
     if (!arguments) return arguments.error();
     arguments->insert(arguments->begin(), "folder");
     arguments->push_back(folderWidgetWord(widget));
-    auto folder = ask(std::move(*arguments));
+    auto folder = reader_->ask(*arguments, kAnswerBound);
     if (!folder) return folder.error();
-    return trimmed(*folder);
+    if (folder->size() != 1 || folder->front().size() != 1) return error("its folder could not be read");
+    return folder->front().front();
 }
 
 std::optional<PlatformError> ProcessAccessibility::press(int handle, const Control& control) {
@@ -127,9 +76,33 @@ std::optional<PlatformError> ProcessAccessibility::press(int handle, const Contr
     pressedSince_ = true;
     arguments->push_back(control.kind == Control::Kind::menuItem ? "menu" : "button");
     arguments->insert(arguments->end(), control.names.begin(), control.names.end());
-    auto pressed = ask(std::move(*arguments));
+    auto pressed = reader_->ask(*arguments, kAnswerBound);
     if (!pressed) return pressed.error();
     return std::nullopt;
+}
+
+std::optional<PlatformError> ProcessAccessibility::watchTitle(int handle) {
+    auto arguments = windowArguments(handle);
+    if (!arguments) return arguments.error();
+    arguments->insert(arguments->begin(), "watch-title");
+    auto watched = reader_->ask(*arguments, kAnswerBound);
+    watching_ = static_cast<bool>(watched);
+    if (!watched) return watched.error();
+    return std::nullopt;
+}
+
+bool ProcessAccessibility::awaitTitle(int handle, std::chrono::milliseconds bound) {
+    auto arguments = windowArguments(handle);
+    if (!watching_ || !arguments) {
+        // Nothing to wait on: the whole time is given, as if the title never came.
+        std::this_thread::sleep_for(bound);
+        return false;
+    }
+    watching_ = false;
+    arguments->insert(arguments->begin(), "await-title");
+    arguments->push_back(std::to_string(bound.count()));
+    auto answered = reader_->ask(*arguments, kAnswerBound + bound);
+    return answered && answered->size() == 1 && answered->front() == std::vector<std::string>{"1"};
 }
 
 }  // namespace quorvel::session

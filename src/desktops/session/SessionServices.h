@@ -49,7 +49,7 @@ public:
                                              const std::string& value) = 0;
     // Tells those who watch the folder that its attributes changed, without
     // changing its times, so that a file manager reads its metadata again;
-    // returns once a file manager has had the time to notice.
+    // returns at once: the file manager hears of it on its own main loop.
     virtual std::optional<PlatformError> announceChange(const std::string& folder) = 0;
 };
 

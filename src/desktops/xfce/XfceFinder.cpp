@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "desktops/xfce/ThunarTerms.h"
 #include "finder/FinderModel.h"
@@ -16,6 +17,10 @@ using finder::ViewKind;
 constexpr const char* kDesktopChannel = "xfce4-desktop";
 constexpr const char* kIconStyle = "/desktop-icons/style";
 constexpr int kFileIconsStyle = 2;
+// How long Thunar is given to read a changed folder's information when its
+// window's title can't be watched (or is never set again): the time that
+// was seen to be enough on a busy machine.
+constexpr std::chrono::milliseconds kFolderReadBound{250};
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
@@ -56,9 +61,14 @@ std::optional<PlatformError> XfceFinder::sortFolder(const std::string& folder, A
 
 // Thunar reads a folder's settings again when the folder changes and the
 // window reloads it: a change of the folder's change time alone, then the
-// window's own Reload button (hidden from the tool bar, but there).
+// window's own Reload button (hidden from the tool bar, but there). Its
+// Reload applies the settings Thunar read with the folder's information,
+// which it reads again on its own main loop once it hears of the change, and
+// then sets the window's title anew: the press waits for that title.
 std::optional<PlatformError> XfceFinder::showSorted(const session::ProgramWindow& window, const std::string& folder) {
+    (void)accessibility_.watchTitle(window.accessible.handle);  // unwatched, the whole bound is waited
     if (auto failed = metadata_.announceChange(folder)) return failed;
+    (void)accessibility_.awaitTitle(window.accessible.handle, kFolderReadBound);
     return press(window, {session::Control::Kind::button, {"Reload"}});
 }
 

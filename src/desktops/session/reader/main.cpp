@@ -1,36 +1,33 @@
-// quorvel-atspi: one read of the accessibility bus, or one press, in a
-// process of its own. A long-lived process that keeps libatspi's connection
-// was seen to wait on answers that never came; a fresh connection each time
-// was always answered.
-//   quorvel-atspi windows PID [location|pathbar|breadcrumbs|rightbreadcrumbs|crumblabels]
-//       one line per frame: handle, 1 when active, x, y, width, height, and
-//       with a widget named, "+" and the folder it shows or "-" and why not,
-//       then the title (tab-separated)
-//   quorvel-atspi folder PID HANDLE TITLE location|pathbar|breadcrumbs|rightbreadcrumbs|crumblabels
-//   quorvel-atspi press PID HANDLE TITLE button NAME | menu MENU ITEM
-// HANDLE and TITLE name a frame as the last listing did; a frame that is no
-// longer so titled is an error, never another window. Errors go to the
-// standard error, with status 1.
+// quorvel-atspi: reads the accessibility bus for Quorvel, in a process of its
+// own (libatspi on a thread of Quorvel's was seen to wait on answers that
+// never came; alone in its process it is answered).
+//   quorvel-atspi serve
+//       long-lived: one request a line on the standard input, its answer on
+//       the standard output, ended by "ok" or "error" and the message; it
+//       keeps its connection and the widgets it found, and handles what the
+//       bus sends while it waits. It ends when its input closes.
+//   quorvel-atspi windows|folder|press PID ...
+//       one request from the arguments, answered once: the answer's lines
+//       on the standard output, an error on the standard error with status 1.
+// The requests and their answers are described in ReaderProtocol.h.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "desktops/session/AtspiAccessibility.h"
+#include "desktops/session/ReaderProtocol.h"
 
 namespace {
 
-using quorvel::session::AccessibleWindow;
 using quorvel::session::AtspiAccessibility;
-using quorvel::session::Control;
-using quorvel::session::FolderWidget;
+using quorvel::session::ReaderAnswer;
 
-// A read is over in well under a second; one that is still waiting after
-// this long never gets its answer, and the alignment waiting on it must not
-// wait for good.
+// A single read is over in well under a second; one that is still waiting
+// after this long never gets its answer, and the alignment waiting on it must
+// not wait for good. A long-lived reader is bounded by the one who asks.
 constexpr unsigned kLongestRunSeconds = 10;
 
 void gaveUp(int) {
@@ -39,55 +36,55 @@ void gaveUp(int) {
     ::_exit(1);
 }
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
+bool writeAll(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (wrote <= 0) return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+std::string linesOf(const ReaderAnswer& answer) {
+    std::string text;
+    for (const auto& fields : answer.lines) text += quorvel::session::joinFields(fields) + "\n";
+    return text;
+}
+
+int serve() {
+    AtspiAccessibility bus;
+    bus.listenForTitles();
+    std::string unread;
+    for (;;) {
+        bus.waitForInput(STDIN_FILENO);
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) return 0;  // Quorvel has gone
+        unread.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = unread.find('\n')) != std::string::npos;) {
+            const auto request = quorvel::session::splitFields(std::string_view(unread).substr(0, end));
+            unread.erase(0, end + 1);
+            const ReaderAnswer answer = quorvel::session::answerRequest(bus, request);
+            const std::string last =
+                answer.error ? quorvel::session::joinFields({"error", *answer.error}) : std::string("ok");
+            if (!writeAll(linesOf(answer) + last + "\n")) return 0;
+        }
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "serve") return serve();
     ::signal(SIGALRM, gaveUp);
     ::alarm(kLongestRunSeconds);
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() < 2) return fail("usage: quorvel-atspi windows|folder|press PID ...");
-    const unsigned pid = static_cast<unsigned>(std::strtoul(args[1].c_str(), nullptr, 10));
     AtspiAccessibility bus;
-    auto windows = bus.windowsOf(pid);
-    if (!windows) return fail(windows.error().localizedDescription);
-    if (args[0] == "windows") {
-        for (const AccessibleWindow& w : *windows) {
-            std::printf("%d\t%d\t%d\t%d\t%d\t%d\t", w.handle, w.active ? 1 : 0, w.rect.x, w.rect.y, w.rect.width,
-                        w.rect.height);
-            if (args.size() > 2) {
-                auto folder = bus.folderShown(w.handle, quorvel::session::folderWidgetFromWord(args[2]));
-                std::string text = folder ? "+" + *folder : "-" + folder.error().localizedDescription;
-                for (char& c : text) {
-                    if (c == '\t' || c == '\n') c = ' ';  // a path with these can't be told apart: it won't exist
-                }
-                std::printf("%s\t", text.c_str());
-            }
-            std::printf("%s\n", w.title.c_str());
-        }
-        return 0;
+    const ReaderAnswer answer = quorvel::session::answerRequest(bus, args);
+    if (answer.error) {
+        std::fprintf(stderr, "%s\n", answer.error->c_str());
+        return 1;
     }
-    if (args.size() < 5) return fail("usage: quorvel-atspi folder|press PID HANDLE TITLE ...");
-    const int handle = std::atoi(args[2].c_str());
-    if (handle < 0 || static_cast<std::size_t>(handle) >= windows->size() ||
-        (*windows)[static_cast<std::size_t>(handle)].title != args[3]) {
-        return fail("The window \u201c" + args[3] + "\u201d is no longer there.");
-    }
-    if (args[0] == "folder") {
-        auto folder = bus.folderShown(handle, quorvel::session::folderWidgetFromWord(args[4]));
-        if (!folder) return fail(folder.error().localizedDescription);
-        std::printf("%s\n", folder->c_str());
-        return 0;
-    }
-    if (args[0] == "press") {
-        Control control{args[4] == "menu" ? Control::Kind::menuItem : Control::Kind::button,
-                        std::vector<std::string>(args.begin() + 5, args.end())};
-        if (auto failed = bus.press(handle, control)) return fail(failed->localizedDescription);
-        return 0;
-    }
-    return fail("unknown request " + args[0]);
+    return writeAll(linesOf(answer)) ? 0 : 1;
 }

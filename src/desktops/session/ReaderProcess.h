@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformError.h"
+
+namespace quorvel::session {
+
+// One long-lived quorvel-atspi, started at the first request and asked over
+// a socket, a line each way: it keeps its connection to the accessibility
+// bus and the widgets it found, so a read costs a few calls instead of a
+// walk through every window. A reader that does not answer within the bound
+// is killed and a fresh one started, and the log says so: an alignment is
+// never held up for good. One that has stopped is started afresh and asked
+// once more. Requests from several threads take turns.
+class ReaderProcess {
+public:
+    using Log = std::function<void(const std::string&)>;
+
+    explicit ReaderProcess(std::string program, Log log = {});
+    ~ReaderProcess();
+    ReaderProcess(const ReaderProcess&) = delete;
+    ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+    // The reader beside the running program (or one folder up), or
+    // "quorvel-atspi" on PATH; one for the whole program, never stopped.
+    static const std::shared_ptr<ReaderProcess>& shared();
+
+    void setLog(Log log);
+    // The running reader's process id; -1 while none runs.
+    pid_t processId();
+    // The answer's lines, split into fields; an error when the reader says so or does not answer in time.
+    Expected<std::vector<std::vector<std::string>>> ask(const std::vector<std::string>& request,
+                                                        std::chrono::milliseconds bound);
+
+private:
+    std::optional<PlatformError> start();
+    void stop();
+    void say(const std::string& line);
+
+    std::string program_;
+    std::mutex lock_;
+    Log log_;
+    pid_t pid_ = -1;
+    int socket_ = -1;
+    std::string unread_;  // what came after the last answer's end
+};
+
+}  // namespace quorvel::session

@@ -3,6 +3,8 @@
 // second window opens; without one, the new window comes to the front.
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -30,10 +32,10 @@ std::vector<std::string> windowIds(const std::string& text) {
 
 class ThunarOpenFolder : public XfceSession {
 protected:
-    Finished alignDocuments() {
+    Finished alignDocuments(const std::string& backend) {
         const std::string file = path("script.applescript");
         std::ofstream(file) << FinderScripts::openFolderScript(path("Documents"), "size");
-        return runProgram({QUORVEL_FINDER_BINARY, "--finder", "xfce", "run", file});
+        return runProgram({QUORVEL_FINDER_BINARY, "--finder", backend, "run", file});
     }
     // A visible window titled so that was not among those listed before; its id.
     std::optional<std::string> newWindowId(const std::string& title, const std::string& before) {
@@ -58,6 +60,33 @@ protected:
         if (!id.empty() && id.back() == '\n') id.pop_back();
         return id;
     }
+    // A Documents window, kept behind another window of the same file manager,
+    // comes to the front in the new order when Documents is aligned, and no
+    // second Documents window opens.
+    void documentsBehindAnotherComesForward(const std::function<std::optional<std::string>(const std::string&)>& open,
+                                            const std::function<Finished()>& align, const std::string& title,
+                                            const std::string& shot) {
+        if (!canReadScreenText()) GTEST_SKIP() << "tesseract is not installed";
+        makeFile("Documents/apple.txt", std::string(50, 'a'));
+        makeFile("Documents/banana.txt", std::string(5000, 'b'));
+        makeFile("Documents/cherry.txt", std::string(500, 'c'));
+        const auto documents = open(path("Documents"));
+        ASSERT_TRUE(documents);
+        runProgram({"xdotool", "windowsize", *documents, "700", "300", "windowmove", *documents, "100", "100"});
+        const auto other = open(makeFolder("Other"));
+        ASSERT_TRUE(other);
+        runProgram({"xdotool", "windowsize", *other, "700", "300", "windowmove", *other, "150", "150"});
+        ASSERT_TRUE(pollUntil([&] { return activeWindow() == *other; }));
+
+        const Finished ran = align();
+
+        ASSERT_EQ(ran.status, 0) << ran.out;
+        EXPECT_EQ(activeWindow(), *documents);
+        EXPECT_EQ(windowIds(visibleWindows(title)).size(), 1u);
+        EXPECT_TRUE(pollUntil([&] { return order(*documents) == kLargestFirst; }))
+            << testing::PrintToString(order(*documents));
+        keepScreenshot(shot);
+    }
     // Keeps what the user sees for a person to look at, when QUORVEL_E2E_SHOTS names a folder.
     void keepScreenshot(const std::string& name) {
         if (const char* folder = std::getenv("QUORVEL_E2E_SHOTS")) screenshot(std::string(folder) + "/" + name);
@@ -69,26 +98,9 @@ protected:
 };
 
 TEST_F(ThunarOpenFolder, TheDocumentsWindowBehindAnotherComesToTheFrontInTheNewOrder) {
-    if (!canReadScreenText()) GTEST_SKIP() << "tesseract is not installed";
-    makeFile("Documents/apple.txt", std::string(50, 'a'));
-    makeFile("Documents/banana.txt", std::string(5000, 'b'));
-    makeFile("Documents/cherry.txt", std::string(500, 'c'));
-    const auto documents = openThunar(path("Documents"));
-    ASSERT_TRUE(documents) << readFile(path("thunar.out"));
-    runProgram({"xdotool", "windowsize", *documents, "700", "300", "windowmove", *documents, "100", "100"});
-    const auto other = openThunar(makeFolder("Other"));
-    ASSERT_TRUE(other);
-    runProgram({"xdotool", "windowsize", *other, "700", "300", "windowmove", *other, "150", "150"});
-    ASSERT_TRUE(pollUntil([&] { return activeWindow() == *other; }));
-
-    const Finished ran = alignDocuments();
-
-    ASSERT_EQ(ran.status, 0) << ran.out;
-    EXPECT_EQ(activeWindow(), *documents);
-    EXPECT_EQ(windowIds(visibleWindows("Documents - Thunar")).size(), 1u);
-    EXPECT_TRUE(pollUntil([&] { return order(*documents) == kLargestFirst; }))
-        << testing::PrintToString(order(*documents));
-    keepScreenshot("thunar-open-folder.png");
+    documentsBehindAnotherComesForward([&](const std::string& folder) { return openThunar(folder); },
+                                       [&] { return alignDocuments("xfce"); }, "Documents - Thunar",
+                                       "thunar-open-folder.png");
 }
 
 class CajaOpenFolder : public ThunarOpenFolder {
@@ -101,11 +113,6 @@ protected:
             return busNameOwned("org.mate.Caja") && busNameOwned("org.freedesktop.FileManager1");
         })) << readFile(path("caja.out"));
     }
-    Finished alignDocuments() {
-        const std::string file = path("script.applescript");
-        std::ofstream(file) << FinderScripts::openFolderScript(path("Documents"), "size");
-        return runProgram({QUORVEL_FINDER_BINARY, "--finder", "caja", "run", file});
-    }
     // Opens a Caja window on the folder as a user's program would; its id once it shows.
     std::optional<std::string> openCajaWindow(const std::string& folder) {
         const std::string name = folder.substr(folder.find_last_of('/') + 1);
@@ -117,26 +124,8 @@ protected:
 };
 
 TEST_F(CajaOpenFolder, TheDocumentsWindowBehindAnotherComesToTheFrontInTheNewOrder) {
-    if (!canReadScreenText()) GTEST_SKIP() << "tesseract is not installed";
-    makeFile("Documents/apple.txt", std::string(50, 'a'));
-    makeFile("Documents/banana.txt", std::string(5000, 'b'));
-    makeFile("Documents/cherry.txt", std::string(500, 'c'));
-    const auto documents = openCajaWindow(path("Documents"));
-    ASSERT_TRUE(documents) << readFile(path("caja.out"));
-    runProgram({"xdotool", "windowsize", *documents, "700", "300", "windowmove", *documents, "100", "100"});
-    const auto other = openCajaWindow(makeFolder("Other"));
-    ASSERT_TRUE(other);
-    runProgram({"xdotool", "windowsize", *other, "700", "300", "windowmove", *other, "150", "150"});
-    ASSERT_TRUE(pollUntil([&] { return activeWindow() == *other; }));
-
-    const Finished ran = alignDocuments();
-
-    ASSERT_EQ(ran.status, 0) << ran.out;
-    EXPECT_EQ(activeWindow(), *documents);
-    EXPECT_EQ(windowIds(visibleWindows("Documents")).size(), 1u);
-    EXPECT_TRUE(pollUntil([&] { return order(*documents) == kLargestFirst; }))
-        << testing::PrintToString(order(*documents));
-    keepScreenshot("caja-open-folder.png");
+    documentsBehindAnotherComesForward([&](const std::string& folder) { return openCajaWindow(folder); },
+                                       [&] { return alignDocuments("caja"); }, "Documents", "caja-open-folder.png");
 }
 
 // The focus stays on another window while Caja draws the new one, as MATE's
@@ -150,7 +139,7 @@ TEST_F(CajaOpenFolder, ANewDocumentsWindowComesToTheFrontInTheNewOrder) {
     ASSERT_TRUE(other);
     ASSERT_TRUE(pollUntil([&] { return activeWindow() == *other; }));
 
-    const Finished ran = alignDocuments();
+    const Finished ran = alignDocuments("caja");
 
     ASSERT_EQ(ran.status, 0) << ran.out;
     const std::vector<std::string> shown = windowIds(visibleWindows("Documents"));

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <set>
 
+#include "platform/Utf8.h"
+
 namespace quorvel::session {
 namespace {
 
@@ -35,21 +37,7 @@ std::string percentDecoded(const std::string& text) {
 }
 
 void appendUtf8(std::string& out, unsigned long code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x110000) {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    if (code < 0x110000) out += encodeUtf8(std::u32string(1, static_cast<char32_t>(code)));
 }
 
 // XML's five named entities and numeric references.

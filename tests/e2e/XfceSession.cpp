@@ -173,8 +173,15 @@ std::optional<std::string> XfceSession::openThunarWindow(const std::string& fold
     return newWindow(title, before);
 }
 
+// Only the window ids, a line each: xdotool also prints the X errors it meets
+// while searching (a window that closed meanwhile), which are no windows.
 std::string PrivateSession::visibleWindows(const std::string& title) {
-    return runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out;
+    std::istringstream lines(runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out);
+    std::string ids;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) ids += line + "\n";
+    }
+    return ids;
 }
 
 std::optional<std::string> PrivateSession::newWindow(const std::string& title, const std::string& before) {

@@ -85,6 +85,9 @@ Expected<std::string> swayRequest(const std::string& socketPath, std::uint32_t t
     }
     std::uint32_t replyLength = 0;
     std::memcpy(&replyLength, reply + kMagicLength, 4);
+    // A window tree is a few hundred kilobytes at most; a length past this is no tree of sway's.
+    constexpr std::uint32_t kLongestAnswer = 64u << 20;
+    if (replyLength > kLongestAnswer) return error(socketPath, "an answer too long to be a window tree");
     std::string body(replyLength, '\0');
     if (!receiveAll(socket.fd(), body.data(), body.size())) return error(socketPath, "the answer was cut short");
     return body;

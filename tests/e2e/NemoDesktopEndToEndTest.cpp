@@ -62,15 +62,19 @@ TEST_F(NemoDesktopEndToEnd, TheDesktopShowsLargestAndNewestFirstAfterARestartInI
     std::atomic<bool> sampling{true};
     std::chrono::milliseconds longestGap{0};
     std::thread sampler([&] {
-        std::optional<std::chrono::steady_clock::time_point> goneSince;
+        bool gone = false;
+        auto goneSince = std::chrono::steady_clock::now();
         while (sampling) {
             const bool shown =
                 runProgram({"xdotool", "search", "--onlyvisible", "--class", "^Nemo-desktop$"}).status == 0;
             const auto now = std::chrono::steady_clock::now();
-            if (!shown && !goneSince) goneSince = now;
-            if (shown && goneSince) {
-                longestGap = std::max(longestGap, std::chrono::duration_cast<std::chrono::milliseconds>(now - *goneSince));
-                goneSince.reset();
+            if (!shown && !gone) {
+                gone = true;
+                goneSince = now;
+            }
+            if (shown && gone) {
+                longestGap = std::max(longestGap, std::chrono::duration_cast<std::chrono::milliseconds>(now - goneSince));
+                gone = false;
             }
         }
     });

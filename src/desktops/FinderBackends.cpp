@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -42,6 +43,14 @@ namespace {
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+// A process's command name, as the kernel keeps it ("thunar").
+std::string commandOf(unsigned pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
 }
 
 std::string upper(std::string text) {
@@ -110,16 +119,13 @@ FinderChoice withAccessibility(FinderChoice choice) {
 }
 
 // The active window's program, as a real desktop tells it. One display
-// connection answers every question about the front window; in sway's
-// session sway answers, since X11 sees no native Wayland window.
+// connection answers every question about the front window; in a Wayland
+// session the compositor answers (sway, KWin), else the accessibility bus's
+// record of which window is active, since X11 sees no native Wayland window.
 std::shared_ptr<Workspace> realWorkspace(FinderBackend backend) {
     const auto windowing = session::WindowingEnvironment::current();
-    std::shared_ptr<session::WindowSystem> windows;
-    if (windowing.wayland && !windowing.swaySocket.empty()) {
-        windows = std::make_shared<session::SwayWindowSystem>(windowing.swaySocket);
-    } else {
-        windows = std::make_shared<session::X11WindowSystem>();
-    }
+    std::shared_ptr<session::WindowSystem> windows = session::compositorWindows(windowing);
+    if (!windows && !windowing.wayland) windows = std::make_shared<session::X11WindowSystem>();
     auto lock = std::make_shared<std::mutex>();
     const std::string fileManagerClass = backend == FinderBackend::caja      ? caja::kCajaClass
                                          : backend == FinderBackend::nemo    ? nemo::kNemoClass
@@ -128,12 +134,13 @@ std::shared_ptr<Workspace> realWorkspace(FinderBackend backend) {
                                                                               : "Thunar";
     return std::make_shared<LinuxWorkspace>([windows, lock, fileManagerClass]() {
         std::lock_guard guard(*lock);
+        if (!windows) return frontmostApplication(session::sharedActivationHistory(), fileManagerClass, commandOf);
         return frontmostApplication(*windows, fileManagerClass);
     });
 }
 
-// Where the compositor tells no window order, which window was active is
-// followed from the moment a real file manager is used on.
+// Where sway tells no window order, which window was active is followed
+// from the moment a real file manager is used on (KWin's order falls back on it).
 void followActivationsWhereNeeded(Log& log) {
     const auto windowing = session::WindowingEnvironment::current();
     if (!windowing.wayland || !windowing.swaySocket.empty()) return;

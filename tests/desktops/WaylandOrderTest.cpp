@@ -240,10 +240,11 @@ TEST(ActivationHistory, WindowsActivatedBetweenReadsKeepTheOrderTheyWereActivate
 }
 
 TEST(ActivationHistory, TheFollowersLinesAreAProcessAndATitle) {
-    EXPECT_EQ(parseActivation("300\tProj - Thunar\n"), std::make_pair(300u, std::string("Proj - Thunar")));
-    EXPECT_EQ(parseActivation("300\t"), std::make_pair(300u, std::string()));
-    EXPECT_EQ(parseActivation("12\ta\tb"), std::make_pair(12u, std::string("a\tb")));
-    for (const char* other : {"ready", "\tTitle", "x1\tTitle", "99999999999\tTitle", ""}) {
+    EXPECT_EQ(parseActivation("300\tProj - Thunar\n"), (Activation{300u, "Proj - Thunar", true}));
+    EXPECT_EQ(parseActivation("300\t"), (Activation{300u, "", true}));
+    EXPECT_EQ(parseActivation("12\ta\tb"), (Activation{12u, "a\tb", true}));
+    EXPECT_EQ(parseActivation("-300\tProj - Thunar\n"), (Activation{300u, "Proj - Thunar", false}));
+    for (const char* other : {"ready", "\tTitle", "-\tTitle", "--3\tTitle", "x1\tTitle", "99999999999\tTitle", ""}) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(parseActivation(other));
     }

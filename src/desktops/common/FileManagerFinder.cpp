@@ -329,4 +329,20 @@ std::optional<std::string> frontmostApplication(session::WindowSystem& windows, 
     return std::nullopt;
 }
 
+std::optional<std::string> frontmostApplication(session::ActivationHistory& history,
+                                                const std::string& fileManagerClass,
+                                                const std::function<std::string(unsigned)>& programOf) {
+    const auto front = history.frontProcess();
+    if (!front) return std::nullopt;
+    const std::string program = programOf(*front);
+    if (program.empty()) return std::nullopt;
+    // The command is the class in lower case ("thunar"), or its last part ("nautilus" of "org.gnome.Nautilus").
+    const std::string lastPart = fileManagerClass.substr(fileManagerClass.find_last_of('.') + 1);
+    if (::strcasecmp(program.c_str(), fileManagerClass.c_str()) == 0 ||
+        ::strcasecmp(program.c_str(), lastPart.c_str()) == 0) {
+        return std::string(finder::kFinderBundleId);
+    }
+    return program;
+}
+
 }  // namespace quorvel::desktops

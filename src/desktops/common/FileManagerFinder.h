@@ -8,6 +8,7 @@
 
 #include "desktops/common/ChangeTrackingMetadata.h"
 #include "desktops/session/Accessibility.h"
+#include "desktops/session/ActivationHistory.h"
 #include "desktops/session/FileManagerBus.h"
 #include "desktops/session/ProgramWindows.h"
 #include "desktops/session/SessionServices.h"
@@ -136,5 +137,13 @@ bool isFolder(const std::string& path);
 // "com.apple.finder" when a window of the file manager's class is the
 // active one; otherwise the active window's class, or nothing without one.
 std::optional<std::string> frontmostApplication(session::WindowSystem& windows, const std::string& fileManagerClass);
+// The same where no window system tells the active window (a Wayland
+// compositor other than sway or KWin): the program whose window the
+// accessibility bus last said became active and did not leave since, named
+// by `programOf` (a process's command name, "thunar"); nothing when none is
+// known to be active.
+std::optional<std::string> frontmostApplication(session::ActivationHistory& history,
+                                                const std::string& fileManagerClass,
+                                                const std::function<std::string(unsigned)>& programOf);
 
 }  // namespace quorvel::desktops

@@ -29,6 +29,20 @@ void ActivationHistory::noteActive(unsigned processId, const std::string& title)
         }
     }
     bringToFront(mostRecentFirst_[processId], title + '\n' + "0");
+    front_.emplace(processId, title);
+}
+
+void ActivationHistory::noteInactive(unsigned processId, const std::string& title) {
+    std::lock_guard guard(lock_);
+    // Leaving a window that is no longer the front one (its deactivation came
+    // after the next window's activation) changes nothing.
+    if (front_ && front_->first == processId && front_->second == title) front_.reset();
+}
+
+std::optional<unsigned> ActivationHistory::frontProcess() {
+    std::lock_guard guard(lock_);
+    if (!front_) return std::nullopt;
+    return front_->first;
 }
 
 Expected<OrderedWindows> ActivationHistory::topFirst(const std::vector<AccessibleWindow>& accessible,
@@ -53,9 +67,14 @@ Expected<OrderedWindows> ActivationHistory::topFirst(const std::vector<Accessibl
                                              return std::find(keys.begin(), keys.end(), key) == keys.end();
                                          }),
                           mostRecentFirst.end());
+    // What the windows say now is newer than any event: the program is in front exactly when one of them is active.
+    if (front_ && front_->first == processId) front_.reset();
     for (std::size_t i = 0; i < accessible.size(); ++i) {
         if (ids_.count(keys[i]) == 0) ids_[keys[i]] = nextId_++;
-        if (accessible[i].active) bringToFront(mostRecentFirst, keys[i]);
+        if (accessible[i].active) {
+            bringToFront(mostRecentFirst, keys[i]);
+            front_.emplace(processId, accessible[i].title);
+        }
     }
     std::vector<std::size_t> order(accessible.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ public:
     Expected<OrderedWindows> topFirst(const std::vector<AccessibleWindow>& accessible, unsigned processId) override;
     // A window of the process so titled became active (of twins, the first is taken).
     void noteActive(unsigned processId, const std::string& title);
+    // A window of the process so titled is no longer the active one.
+    void noteInactive(unsigned processId, const std::string& title);
+    // The process of the window that became active last and has not been
+    // left since: the front program, as far as the accessibility bus tells.
+    // Nothing when no window is known to be active (another program that
+    // does not speak on the accessibility bus may be in front).
+    std::optional<unsigned> frontProcess();
 
 private:
     void bringToFront(std::vector<std::string>& keys, const std::string& key);
@@ -34,6 +42,7 @@ private:
     std::map<std::string, std::uint32_t> ids_;  // by window key, of processId_'s windows
     std::map<unsigned, std::vector<std::string>> mostRecentFirst_;  // keys of the windows seen active, by process
     std::uint32_t nextId_ = 1;
+    std::optional<std::pair<unsigned, std::string>> front_;  // the active window's process and title
 };
 
 // The one history of this process: every alignment's reads feed it.

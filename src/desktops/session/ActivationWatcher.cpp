@@ -30,14 +30,17 @@ std::string besideThisProgram() {
 
 }  // namespace
 
-std::optional<std::pair<unsigned, std::string>> parseActivation(const std::string& line) {
+std::optional<Activation> parseActivation(const std::string& line) {
     const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab == 0) return std::nullopt;
-    const std::string digits = line.substr(0, tab);
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) return std::nullopt;
+    if (tab == std::string::npos) return std::nullopt;
+    const bool left = line[0] == '-';
+    const std::string digits = line.substr(left ? 1 : 0, tab - (left ? 1 : 0));
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) {
+        return std::nullopt;
+    }
     std::string title = line.substr(tab + 1);
     if (!title.empty() && title.back() == '\n') title.pop_back();
-    return std::make_pair(static_cast<unsigned>(std::strtoul(digits.c_str(), nullptr, 10)), std::move(title));
+    return Activation{static_cast<unsigned>(std::strtoul(digits.c_str(), nullptr, 10)), std::move(title), !left};
 }
 
 std::optional<std::string> followActivations(ActivationHistory& history) {
@@ -46,7 +49,8 @@ std::optional<std::string> followActivations(ActivationHistory& history) {
     std::lock_guard guard(lock);
     if (started) return std::nullopt;
     std::string program = besideThisProgram();
-    char* argv[] = {program.data(), nullptr};
+    char deactivations[] = "--deactivations";
+    char* argv[] = {program.data(), deactivations, nullptr};
     GPid pid = 0;
     gint out = -1;
     GError* failure = nullptr;
@@ -65,7 +69,9 @@ std::optional<std::string> followActivations(ActivationHistory& history) {
         char* line = nullptr;
         std::size_t size = 0;
         while (::getline(&line, &size, lines) > 0) {
-            if (auto activation = parseActivation(line)) history.noteActive(activation->first, activation->second);
+            const auto activation = parseActivation(line);
+            if (activation && activation->active) history.noteActive(activation->processId, activation->title);
+            if (activation && !activation->active) history.noteInactive(activation->processId, activation->title);
         }
         std::free(line);
         std::fclose(lines);

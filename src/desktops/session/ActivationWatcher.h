@@ -14,7 +14,15 @@ namespace quorvel::session {
 // it could not be started; nothing when it runs.
 std::optional<std::string> followActivations(ActivationHistory& history);
 
-// One line of quorvel-atspi-activations: "PID<tab>TITLE". Nothing for any other line.
-std::optional<std::pair<unsigned, std::string>> parseActivation(const std::string& line);
+// One line of quorvel-atspi-activations: "PID<tab>TITLE" when the window
+// became active, "-PID<tab>TITLE" when it stopped being so. Nothing for any
+// other line.
+struct Activation {
+    unsigned processId = 0;
+    std::string title;
+    bool active = true;
+    bool operator==(const Activation&) const = default;
+};
+std::optional<Activation> parseActivation(const std::string& line);
 
 }  // namespace quorvel::session

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "desktops/session/ActivationHistory.h"
+#include "desktops/session/KWinWindowSystem.h"
 #include "desktops/session/SwayWindowSystem.h"
 
 namespace quorvel::session {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr const char* kX11Source = "the X11 stacking order";
 constexpr const char* kSwaySource = "sway's focus order, most recently focused first";
+constexpr const char* kKWinSource = "KWin's stacking order";
 
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
@@ -19,7 +21,17 @@ std::string variable(const char* name) {
 }  // namespace
 
 WindowingEnvironment WindowingEnvironment::current() {
-    return {!variable("DISPLAY").empty(), !variable("WAYLAND_DISPLAY").empty(), variable("SWAYSOCK")};
+    WindowingEnvironment environment{!variable("DISPLAY").empty(), !variable("WAYLAND_DISPLAY").empty(),
+                                     variable("SWAYSOCK")};
+    environment.kwin = environment.wayland && environment.swaySocket.empty() && kwinOnSessionBus();
+    return environment;
+}
+
+std::unique_ptr<WindowSystem> compositorWindows(const WindowingEnvironment& environment) {
+    if (!environment.wayland) return nullptr;
+    if (!environment.swaySocket.empty()) return std::make_unique<SwayWindowSystem>(environment.swaySocket);
+    if (environment.kwin) return std::make_unique<KWinWindowSystem>();
+    return nullptr;
 }
 
 WindowOrder& SessionWindowOrder::sharedHistory() { return sharedActivationHistory(); }
@@ -28,9 +40,7 @@ SessionWindowOrder::SessionWindowOrder(WindowSystem& x11, WindowingEnvironment e
                                        std::unique_ptr<WindowSystem> compositor, WindowOrder& history)
     : x11_(x11), environment_(std::move(environment)), said_(std::move(said)), compositor_(std::move(compositor)),
       history_(history) {
-    if (!compositor_ && environment_.wayland && !environment_.swaySocket.empty()) {
-        compositor_ = std::make_unique<SwayWindowSystem>(environment_.swaySocket);
-    }
+    if (!compositor_) compositor_ = compositorWindows(environment_);
 }
 
 void SessionWindowOrder::say(const std::string& line) const {
@@ -54,14 +64,16 @@ Expected<OrderedWindows> SessionWindowOrder::topFirst(const std::vector<Accessib
         }
     }
     if (compositor_) {
-        SystemWindowOrder sway(*compositor_, kSwaySource);
-        auto ordered = sway.topFirst(accessible, processId);
+        const bool sway = !environment_.swaySocket.empty();
+        SystemWindowOrder compositor(*compositor_, sway ? kSwaySource : kKWinSource);
+        auto ordered = compositor.topFirst(accessible, processId);
         if (ordered) {
-            say("Window order: sway's focus order, most recently focused first (its IPC socket, SWAYSOCK)");
+            say(sway ? "Window order: sway's focus order, most recently focused first (its IPC socket, SWAYSOCK)"
+                     : "Window order: KWin's stacking order (its scripting interface, org.kde.KWin)");
             return ordered;
         }
-        say("Window order: the record of which window was active, kept since Quorvel started, since sway's IPC "
-            "could not be read: " + ordered.error().localizedDescription);
+        say(std::string("Window order: the record of which window was active, kept since Quorvel started, since ") +
+            (sway ? "sway's IPC" : "KWin's scripting") + " could not be read: " + ordered.error().localizedDescription);
     } else {
         say("Window order: the record of which window was active, kept since Quorvel started (this Wayland "
             "compositor tells no window order)");

@@ -13,6 +13,7 @@ struct WindowingEnvironment {
     bool x11 = false;          // DISPLAY is set
     bool wayland = false;      // WAYLAND_DISPLAY is set
     std::string swaySocket;    // SWAYSOCK: sway's IPC socket
+    bool kwin = false;         // KWin's scripting interface is on the session bus (asked only without sway)
 
     static WindowingEnvironment current();
 };
@@ -21,9 +22,14 @@ struct WindowingEnvironment {
 // stacking order. In a Wayland session, X11 is asked first (when there is an
 // XWayland display) for programs that run under XWayland, such as Caja;
 // native Wayland windows are ordered by the compositor where it tells
-// (sway's IPC), and elsewhere by the activation history. Nothing on the
-// Wayland side needs DISPLAY. Says which source it used through `said`
+// (sway's IPC, KWin's scripting), and elsewhere by the activation history.
+// Nothing on the Wayland side needs DISPLAY. Says which source it used through `said`
 // (each time; the caller's log keeps each line once).
+// The Wayland compositor's own window list where it tells one: sway's when
+// its socket is named, else KWin's when it is on the bus; nothing elsewhere
+// (and on X11).
+std::unique_ptr<WindowSystem> compositorWindows(const WindowingEnvironment& environment);
+
 class SessionWindowOrder final : public WindowOrder {
 public:
     using Say = std::function<void(const std::string&)>;
@@ -40,7 +46,7 @@ private:
     WindowSystem& x11_;
     WindowingEnvironment environment_;
     Say said_;
-    std::unique_ptr<WindowSystem> compositor_;  // sway's, when its socket is named
+    std::unique_ptr<WindowSystem> compositor_;  // sway's when its socket is named, else KWin's when it runs
     WindowOrder& history_;
 };
 

@@ -1,8 +1,11 @@
 // quorvel-atspi-activations: follows the accessibility bus for as long as it
 // runs and prints a line each time a window becomes active: the process id of
-// its program and its title, tab-separated. It ends with the process that
-// started it. Quorvel keeps from these lines which of a file manager's
-// windows were active most recently, where the compositor tells no order.
+// its program and its title, tab-separated; with --deactivations also the
+// same with a "-" before the process id when a window stops being active.
+// It ends with the process
+// that started it. Quorvel keeps from these lines which of a file manager's
+// windows were active most recently, and which program is in front, where
+// the compositor tells neither.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -11,10 +14,12 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
-void activated(AtspiEvent* event, void*) {
+// The listener's data is "" for window:activate and "-" for window:deactivate.
+void activated(AtspiEvent* event, void* mark) {
     if (event->source != nullptr) {
         const guint pid = atspi_accessible_get_process_id(event->source, nullptr);
         gchar* name = atspi_accessible_get_name(event->source, nullptr);
@@ -23,7 +28,7 @@ void activated(AtspiEvent* event, void*) {
         for (char& c : title) {
             if (c == '\n' || c == '\t') c = ' ';
         }
-        std::printf("%u\t%s\n", pid, title.c_str());
+        std::printf("%s%u\t%s\n", static_cast<const char*>(mark), pid, title.c_str());
         std::fflush(stdout);
     }
     g_boxed_free(ATSPI_TYPE_EVENT, event);
@@ -31,7 +36,8 @@ void activated(AtspiEvent* event, void*) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool deactivations = argc > 1 && std::string(argv[1]) == "--deactivations";
     // Ends with Quorvel, however Quorvel ends.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() == 1) return 0;
@@ -39,11 +45,16 @@ int main() {
         std::fprintf(stderr, "Can't reach the accessibility bus.\n");
         return 1;
     }
-    AtspiEventListener* listener = atspi_event_listener_new(activated, nullptr, nullptr);
-    GError* failure = nullptr;
-    if (!atspi_event_listener_register(listener, "window:activate", &failure)) {
-        std::fprintf(stderr, "Can't follow the accessibility bus: %s\n", failure != nullptr ? failure->message : "");
-        return 1;
+    static char activate[] = "";
+    static char deactivate[] = "-";
+    for (auto [event, mark] : {std::pair{"window:activate", activate}, std::pair{"window:deactivate", deactivate}}) {
+        if (mark == deactivate && !deactivations) continue;
+        AtspiEventListener* listener = atspi_event_listener_new(activated, mark, nullptr);
+        GError* failure = nullptr;
+        if (!atspi_event_listener_register(listener, event, &failure)) {
+            std::fprintf(stderr, "Can't follow the accessibility bus: %s\n", failure != nullptr ? failure->message : "");
+            return 1;
+        }
     }
     std::printf("ready\n");
     std::fflush(stdout);

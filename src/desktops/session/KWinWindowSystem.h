@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "desktops/session/KWinWindows.h"
+
+namespace quorvel::session {
+
+// KWin's windows through its scripting interface on the session bus
+// (org.kde.KWin /Scripting): a script of Quorvel's own, written to a private
+// folder, loaded, run and unloaded, hands the window list back over the bus
+// to a name this read owns, and the folder is removed. Every call and the
+// wait for the answer have a bound, so a KWin that hangs holds nothing up for
+// long. The top of KWin's stack first; a window's id is Quorvel's number for
+// KWin's own. Only read; nothing here moves the focus.
+class KWinWindowSystem final : public WindowSystem {
+public:
+    Expected<std::vector<X11Window>> windowsTopFirst() override;
+    Expected<std::uint32_t> activeWindow() override;
+    Expected<int> screenHeight() override;
+
+private:
+    // One script run answers all three questions; asked one after another,
+    // as the front application is, they share it.
+    Expected<KWinWindowList> read();
+
+    KWinWindowIds ids_;
+    std::optional<KWinWindowList> last_;
+    std::chrono::steady_clock::time_point lastAt_{};
+};
+
+// Whether KWin's scripting interface is on the session bus.
+bool kwinOnSessionBus();
+
+}  // namespace quorvel::session

@@ -235,21 +235,47 @@ TEST_F(KWinEndToEnd, QuorvelsScriptIsUnloadedAndItsFileRemovedAfterEachRead) {
     }
 }
 
-TEST_F(KWinEndToEnd, QuorvelAlignsTheActiveWindowAndSaysOnceWhereTheOrderCameFrom) {
-    const std::string scripts = makeFolder(".local/share/quorvel/Application Scripts");
-    {
-        PlistDefaultsStore defaults(PlistDefaultsStore::defaultPath(), nullptr);
-        auto bookmark = LinuxBookmarks().createBookmark(scripts, 0);
-        ASSERT_TRUE(bookmark);
-        defaults.setObject(DefaultsValue(*bookmark), "scriptsFolderBookmark");
-        defaults.setObject(DefaultsValue(std::string("size")), "sortType");
+// Quorvel in a terminal, as a user who went through the setup and sorts by
+// size left it; quit at the end of the test.
+class KWinQuorvel : public KWinEndToEnd {
+protected:
+    void startQuorvel(bool alignOpenedFolders) {
+        const std::string scripts = makeFolder(".local/share/quorvel/Application Scripts");
+        {
+            PlistDefaultsStore defaults(PlistDefaultsStore::defaultPath(), nullptr);
+            auto bookmark = LinuxBookmarks().createBookmark(scripts, 0);
+            ASSERT_TRUE(bookmark);
+            defaults.setObject(DefaultsValue(*bookmark), "scriptsFolderBookmark");
+            defaults.setBool(alignOpenedFolders, "autoAlignOnFolderOpen");
+            defaults.setObject(DefaultsValue(std::string("size")), "sortType");
+        }
+        const Finished started =
+            runProgram({"tmux", "-S", tmux(), "-f", "/dev/null", "new-session", "-d", "-s", "q", "-x", "120", "-y",
+                        "40", QUORVEL_BINARY, "--terminal", "--finder", "xfce"});
+        ASSERT_EQ(started.status, 0) << started.out;
+        ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("Quorvel ready!") != std::string::npos; }))
+            << readFile(log());
     }
-    const std::string log = path(".local/state/quorvel/quorvel.log");
-    const std::string tmux = path(".tmux");
-    const Finished started = runProgram({"tmux", "-S", tmux, "-f", "/dev/null", "new-session", "-d", "-s", "q", "-x",
-                                         "120", "-y", "40", QUORVEL_BINARY, "--terminal", "--finder", "xfce"});
-    ASSERT_EQ(started.status, 0) << started.out;
-    ASSERT_TRUE(pollUntil([&] { return readFile(log).find("Quorvel ready!") != std::string::npos; })) << readFile(log);
+    void TearDown() override {
+        if (!IsSkipped()) {
+            runProgram({QUORVEL_BINARY, "quit"});
+            runProgram({"tmux", "-S", tmux(), "kill-server"});
+        }
+        KWinEndToEnd::TearDown();
+    }
+    std::string log() const { return path(".local/state/quorvel/quorvel.log"); }
+    std::string tmux() const { return path(".tmux"); }
+
+    std::string sortColumn(const std::string& folder) {
+        const std::string out = runProgram({"gio", "info", "-a", "metadata::thunar-sort-column", folder}).out;
+        const auto at = out.find("metadata::thunar-sort-column: ");
+        return at == std::string::npos ? "" : out.substr(at + 30, out.find('\n', at) - at - 30);
+    }
+};
+
+TEST_F(KWinQuorvel, QuorvelAlignsTheActiveWindowAndSaysOnceWhereTheOrderCameFrom) {
+    startQuorvel(false);
+    const std::string log = this->log();
     ASSERT_TRUE(focus("Proj - Thunar"));
 
     for (int press = 0; press < 2; ++press) {
@@ -258,16 +284,38 @@ TEST_F(KWinEndToEnd, QuorvelAlignsTheActiveWindowAndSaysOnceWhereTheOrderCameFro
             return count(readFile(log), "Aligning active window") == static_cast<std::size_t>(press + 1);
         }));
     }
-    EXPECT_TRUE(pollUntil([&] {
-        const std::string out = runProgram({"gio", "info", "-a", "metadata::thunar-sort-column", proj}).out;
-        return out.find("metadata::thunar-sort-column: THUNAR_COLUMN_SIZE") != std::string::npos;
-    })) << readFile(log);
+    EXPECT_TRUE(pollUntil([&] { return sortColumn(proj) == "THUNAR_COLUMN_SIZE"; })) << readFile(log);
     // The focus did not move.
     EXPECT_TRUE(isActive("Proj - Thunar"));
-    runProgram({QUORVEL_BINARY, "quit"});
-    runProgram({"tmux", "-S", tmux, "kill-server"});
     EXPECT_EQ(count(readFile(log), "Window order: KWin's stacking order (its scripting interface, org.kde.KWin)"), 1u)
         << readFile(log);
+}
+
+// The folder-open monitor reads Thunar's windows only while KWin says a
+// Thunar window is the active one; a folder opened then is aligned.
+TEST_F(KWinQuorvel, AFolderOpenedWhileThunarIsInFrontIsAligned) {
+    startQuorvel(true);
+    ASSERT_TRUE(pollUntil([&] { return readFile(log()).find("Folder open monitor started") != std::string::npos; }))
+        << readFile(log());
+    const std::string music = makeFolder("Music");
+    ASSERT_TRUE(openThunarWindow(music));
+    EXPECT_TRUE(pollUntil([&] { return sortColumn(music) == "THUNAR_COLUMN_SIZE"; }, std::chrono::seconds(30)))
+        << readFile(log());
+}
+
+TEST_F(KWinEndToEnd, TheFollowerSaysWhichThunarWindowBecomesActiveAndWhichWasLeft) {
+    keep({QUORVEL_ACTIVATIONS_BINARY, "--deactivations"}, "activations");
+    ASSERT_TRUE(pollUntil([&] { return readFile(path("activations.out")).find("ready\n") != std::string::npos; }))
+        << readFile(path("activations.out"));
+
+    ASSERT_TRUE(focus("Proj - Thunar"));
+
+    const std::string thunar = std::to_string(thunarPid_);
+    EXPECT_TRUE(pollUntil([&] {
+        const std::string said = readFile(path("activations.out"));
+        return said.find("\n-" + thunar + "\tDownloads - Thunar\n") != std::string::npos &&
+               said.find("\n" + thunar + "\tProj - Thunar\n") != std::string::npos;
+    })) << readFile(path("activations.out"));
 }
 
 }  // namespace

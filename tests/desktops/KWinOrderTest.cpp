@@ -114,7 +114,9 @@ public:
     std::vector<X11Window> windows;
     std::optional<std::string> failure;
     std::uint32_t active = 0;
+    int reads = 0;
     Expected<std::vector<X11Window>> windowsTopFirst() override {
+        ++reads;
         if (failure) return PlatformError::withMessage(*failure);
         return windows;
     }
@@ -199,6 +201,27 @@ TEST(SessionWindowOrder, UnderKWinItsStackingOrderIsUsedAndSaidAndTheRecordWhenI
         ASSERT_EQ(said.size(), 1u);
         EXPECT_THAT(said[0], HasSubstr(c.said));
     }
+}
+
+TEST(SessionWindowOrder, AKWinThatCouldNotBeReadIsNotAskedAgainByTheSameOrder) {
+    ListedWindows x11;
+    auto kwin = std::make_unique<ListedWindows>();
+    kwin->failure = "Can't load a script into KWin: org.kde.KWin does not answer";
+    ListedWindows& asked = *kwin;
+    ActivationHistory history;
+    std::vector<std::string> said;
+    SessionWindowOrder order(x11, {false, true, "", true}, [&said](const std::string& line) { said.push_back(line); },
+                             std::move(kwin), history);
+    const std::vector<AccessibleWindow> thunar{window(0, "Proj - Thunar", true)};
+
+    for (int read = 0; read < 3; ++read) {
+        ASSERT_TRUE(order.topFirst(thunar, 300));
+    }
+
+    EXPECT_EQ(asked.reads, 1);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[2], said[0]);
+    EXPECT_THAT(said[2], HasSubstr("does not answer"));
 }
 
 TEST(SessionWindowOrder, TheCompositorsListComesFromSwayElseKWinAndNeverOnX11) {

@@ -2,6 +2,7 @@
 // X11 at all: the windows Quorvel reads come in KWin's stacking order, Quorvel
 // aligns the active one and says once where the order came from, and its
 // script leaves nothing behind in KWin or on disk.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +67,7 @@ protected:
 
         const std::string kwin = path("kwin_wayland");
         ASSERT_EQ(runProgram({"sh", "-c", "cp \"$(command -v kwin_wayland)\" \"$0\"", kwin}).status, 0);
-        keep({"env", "QT_QPA_PLATFORM=offscreen", kwin, "--virtual", "--no-lockscreen", "--socket", kSocket,
+        kwinPid_ = keep({"env", "QT_QPA_PLATFORM=offscreen", kwin, "--virtual", "--no-lockscreen", "--socket", kSocket,
               "--width", "1280", "--height", "800"},
              "kwin");
         ASSERT_TRUE(pollUntil([&] {
@@ -199,6 +200,7 @@ protected:
     }
 
     std::string runtime_;
+    pid_t kwinPid_ = 0;
     unsigned thunarPid_ = 0;
     std::string proj;
     std::string documents;
@@ -233,6 +235,18 @@ TEST_F(KWinEndToEnd, QuorvelsScriptIsUnloadedAndItsFileRemovedAfterEachRead) {
     for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
         EXPECT_EQ(entry.path().filename().string().rfind("quorvel-kwin-", 0), std::string::npos) << entry.path();
     }
+}
+
+TEST_F(KWinEndToEnd, AKWinThatDoesNotAnswerIsLeftForTheRecordAndKeepsNoScriptOnceItResumes) {
+    const std::size_t before = scriptsLoaded();
+    ASSERT_EQ(::kill(kwinPid_, SIGSTOP), 0);
+    const Finished paths = runScript(FinderScripts::windowPathsScript());
+    ::kill(kwinPid_, SIGCONT);
+    // Every window is still read, in the record's order (the active one first, then Thunar's own).
+    ASSERT_EQ(paths.status, 0) << paths.out;
+    EXPECT_EQ(answer(paths.out), downloads + "/|||" + proj + "/|||" + documents + "/") << paths.out;
+    // KWin takes the calls it missed in their order: the script it loads late, it unloads.
+    EXPECT_TRUE(pollUntil([&] { return scriptsLoaded() == before; })) << scriptsLoaded();
 }
 
 // Quorvel in a terminal, as a user who went through the setup and sorts by

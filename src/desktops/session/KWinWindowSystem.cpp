@@ -23,6 +23,7 @@ constexpr int kCallWithinMs = 2000;
 constexpr int kAnswerWithinMs = 2000;
 // Asked one after another (the active window, then the list), the questions share one run.
 constexpr auto kSharedFor = std::chrono::milliseconds(250);
+constexpr auto kRestAfterFailure = std::chrono::seconds(30);
 
 constexpr const char* kIntrospection = R"(<node><interface name="org.quorvel.WindowOrder">
 <method name="Windows"><arg type="s" name="answer" direction="in"/></method></interface></node>)";
@@ -118,6 +119,8 @@ public:
     ~AnswerChannel() {
         if (registration_ != 0) g_dbus_connection_unregister_object(bus_, registration_);
         if (bus_ != nullptr) {
+            // What was sent without awaiting an answer leaves before the connection closes.
+            g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
             g_dbus_connection_close_sync(bus_, nullptr, nullptr);
             g_object_unref(bus_);
         }
@@ -176,12 +179,24 @@ private:
     guint registration_ = 0;
 };
 
-// Runs the script; loaded under `plugin`, unloaded before this returns.
+// Asks KWin to unload the script without waiting for its answer: a KWin
+// that did not answer in time takes the call after the ones before it, and
+// so unloads a script it loaded late.
+void unload(GDBusConnection* bus, const std::string& plugin) {
+    g_dbus_connection_call(bus, kKWin, "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+                           g_variant_new("(s)", plugin.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
+                           nullptr);
+}
+
+// Runs the script loaded under `plugin`, and unloads it on every path.
 std::optional<PlatformError> runScript(GDBusConnection* bus, const std::string& file, const std::string& plugin,
                                        AnswerChannel& channel, const Reply& reply) {
     auto loaded = call(bus, kKWin, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
                        g_variant_new("(ss)", file.c_str(), plugin.c_str()), "load a script into KWin");
-    if (!loaded) return loaded.error();
+    if (!loaded) {
+        unload(bus, plugin);
+        return loaded.error();
+    }
     gint32 id = -1;
     g_variant_get(*loaded, "(i)", &id);
     g_variant_unref(*loaded);
@@ -199,9 +214,7 @@ std::optional<PlatformError> runScript(GDBusConnection* bus, const std::string& 
         }
         failed = ran.error();
     }
-    auto unloaded = call(bus, kKWin, "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
-                         g_variant_new("(s)", plugin.c_str()), "unload Quorvel's script from KWin");
-    if (unloaded) g_variant_unref(*unloaded);
+    unload(bus, plugin);
     return failed;
 }
 
@@ -210,6 +223,17 @@ std::optional<PlatformError> runScript(GDBusConnection* bus, const std::string& 
 Expected<KWinWindowList> KWinWindowSystem::read() {
     const auto now = std::chrono::steady_clock::now();
     if (last_ && now - lastAt_ < kSharedFor) return *last_;
+    if (failure_ && now - failedAt_ < kRestAfterFailure) return *failure_;
+    auto list = readNow();
+    failure_.reset();
+    if (!list) {
+        failure_ = list.error();
+        failedAt_ = std::chrono::steady_clock::now();
+    }
+    return list;
+}
+
+Expected<KWinWindowList> KWinWindowSystem::readNow() {
     if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) return failure("no session bus");
     // Each read has names of its own: two reads at once never take each other's answer.
     static std::atomic<unsigned> reads{0};

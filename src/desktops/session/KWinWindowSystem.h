@@ -23,11 +23,17 @@ public:
 private:
     // One script run answers all three questions; asked one after another,
     // as the front application is, they share it.
+    // A KWin that could not be read is let be for a while: the front
+    // application is asked every few seconds on the main thread, which must
+    // not wait out the bound each time.
     Expected<KWinWindowList> read();
+    Expected<KWinWindowList> readNow();
 
     KWinWindowIds ids_;
     std::optional<KWinWindowList> last_;
     std::chrono::steady_clock::time_point lastAt_{};
+    std::optional<PlatformError> failure_;
+    std::chrono::steady_clock::time_point failedAt_{};
 };
 
 // Whether KWin's scripting interface is on the session bus.

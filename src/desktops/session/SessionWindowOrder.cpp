@@ -65,15 +65,18 @@ Expected<OrderedWindows> SessionWindowOrder::topFirst(const std::vector<Accessib
     }
     if (compositor_) {
         const bool sway = !environment_.swaySocket.empty();
-        SystemWindowOrder compositor(*compositor_, sway ? kSwaySource : kKWinSource);
-        auto ordered = compositor.topFirst(accessible, processId);
-        if (ordered) {
-            say(sway ? "Window order: sway's focus order, most recently focused first (its IPC socket, SWAYSOCK)"
-                     : "Window order: KWin's stacking order (its scripting interface, org.kde.KWin)");
-            return ordered;
+        if (!compositorFailure_) {
+            SystemWindowOrder compositor(*compositor_, sway ? kSwaySource : kKWinSource);
+            auto ordered = compositor.topFirst(accessible, processId);
+            if (ordered) {
+                say(sway ? "Window order: sway's focus order, most recently focused first (its IPC socket, SWAYSOCK)"
+                         : "Window order: KWin's stacking order (its scripting interface, org.kde.KWin)");
+                return ordered;
+            }
+            compositorFailure_ = ordered.error().localizedDescription;
         }
         say(std::string("Window order: the record of which window was active, kept since Quorvel started, since ") +
-            (sway ? "sway's IPC" : "KWin's scripting") + " could not be read: " + ordered.error().localizedDescription);
+            (sway ? "sway's IPC" : "KWin's scripting") + " could not be read: " + *compositorFailure_);
     } else {
         say("Window order: the record of which window was active, kept since Quorvel started (this Wayland "
             "compositor tells no window order)");

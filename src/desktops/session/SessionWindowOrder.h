@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktops/session/ProgramWindows.h"
@@ -47,6 +48,9 @@ private:
     WindowingEnvironment environment_;
     Say said_;
     std::unique_ptr<WindowSystem> compositor_;  // sway's when its socket is named, else KWin's when it runs
+    // Why the compositor could not be read, once it could not: it is not asked
+    // again by this order, or a hung one would hold each read up by its bound.
+    std::optional<std::string> compositorFailure_;
     WindowOrder& history_;
 };
 

@@ -93,7 +93,9 @@ void NotificationPopups::place() {
     const int x = right ? area.right() + 1 - kMargin - kWidth : area.left() + kMargin;
     int y = top ? area.top() + kMargin : area.bottom() + 1 - kMargin;
     for (QWidget* popup : showing_) {
-        const int height = popup->sizeHint().height();
+        // Wrapped text is as tall as the fixed width makes it.
+        const int height =
+            popup->hasHeightForWidth() ? popup->heightForWidth(kWidth) : popup->sizeHint().height();
         popup->resize(kWidth, height);
         if (top) {
             popup->move(x, y);

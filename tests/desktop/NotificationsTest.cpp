@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -196,6 +197,19 @@ TEST(NotificationPopups, StackNewestNearestTheTraysCornerAndCloseUpWhenOneGoes) 
             EXPECT_EQ(older->geometry().bottom(), newestGeometry.bottom());
         }
     }
+}
+
+TEST(NotificationPopups, ALongBodyIsShownWholeOnSeveralLines) {
+    NotificationPopups popups([] { return QRect(); });
+    std::string body = "\u26a0\ufe0f";
+    for (int word = 0; word < 40; ++word) body += " shortcut";
+    popups.show("Quorvel - Global hot key unavailable", body);
+    QWidget* popup = popups.showing()[0];
+    popup->layout()->activate();
+    const QLabel* text = popup->findChildren<QLabel*>().back();
+    EXPECT_EQ(popup->width(), NotificationPopups::kWidth);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_LE(text->geometry().bottom(), popup->height());
 }
 
 TEST(NotificationPopups, EachGoesByItselfAfterItsTime) {

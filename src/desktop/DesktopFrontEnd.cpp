@@ -34,6 +34,12 @@ private:
     std::shared_ptr<SystemServices> base_;
 };
 
+// Whether a window of ours can show without taking the focus. On Qt's
+// native Wayland platform a window with no parent of ours becomes a
+// top-level one, which the compositor places and gives the focus to (sway
+// does); X11 shows tool-tip windows where they are put, unfocused.
+bool ownWindowsShowWithoutFocus() { return QGuiApplication::platformName() != QStringLiteral("wayland"); }
+
 }  // namespace
 
 DesktopFrontEnd::DesktopFrontEnd(const std::string& resourceFolder)
@@ -46,7 +52,11 @@ DesktopFrontEnd::DesktopFrontEnd(const std::string& resourceFolder)
       })),
       notifications_(std::make_shared<DesktopNotifications>(
           std::make_unique<DBusNotificationBus>(resourceFolder + "/MenuBarIcon.png"),
-          [popups = popups_.get()](const NotificationRequest& request) { popups->show(request.title, request.body); })),
+          ownWindowsShowWithoutFocus()
+              ? DesktopNotifications::ShowOwn([popups = popups_.get()](const NotificationRequest& request) {
+                    popups->show(request.title, request.body);
+                })
+              : DesktopNotifications::ShowOwn())),
       hotKeys_(std::make_shared<X11HotKeys>()),
       windows_(std::make_shared<DesktopWindowHost>([] { QApplication::beep(); })),
       translations_(std::make_unique<QtTranslations>(StringsLocalizer::languageFromEnvironment())) {}

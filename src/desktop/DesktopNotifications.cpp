@@ -35,15 +35,20 @@ void DesktopNotifications::delivered(const NotificationRequest& request, const D
         saidNoServer_ = false;
         return;
     }
+    const std::string shown = showOwn_ ? "Quorvel's own window near its tray icon" : "this log";
     if (log_ && outcome.delivery == Delivery::noServer && !saidNoServer_) {
-        log_->log("No notification server is running (" + outcome.error +
-                  "): notifications show in Quorvel's own window near its tray icon");
+        log_->log("No notification server is running (" + outcome.error + "): notifications show in " + shown +
+                  (showOwn_ ? "" : ", since on this display Quorvel can't show a window that does not take the focus"));
     } else if (log_ && outcome.delivery == Delivery::failed) {
         log_->log("Notification \"" + displayText(request.title) + "\" not delivered: " + outcome.error +
-                  "; shown in Quorvel's own window instead");
+                  "; shown in " + shown + " instead");
     }
     if (outcome.delivery == Delivery::noServer) saidNoServer_ = true;
-    if (showOwn_) showOwn_(request);
+    if (showOwn_) {
+        showOwn_(request);
+    } else if (log_) {
+        log_->log("Notification: " + displayText(request.title) + " \u2014 " + displayText(request.body));
+    }
 }
 
 }  // namespace quorvel

@@ -15,7 +15,8 @@ struct DeliveryOutcome;
 // Notifications for the desktop's notification server. One that no server
 // takes still reaches the user: it is shown by `showOwn` (a window of the
 // program's own), and the log says once that no server is running, or why
-// this one was not delivered.
+// this one was not delivered. Where no such window can be shown (nothing
+// given for `showOwn`), its text goes to the log.
 class DesktopNotifications final : public NotificationCenter {
 public:
     using ShowOwn = std::function<void(const NotificationRequest&)>;

@@ -107,7 +107,28 @@ TEST_F(NotificationsTest, AServerThatRefusesOneIsLoggedEachTimeAndTheUserStillSe
     ASSERT_EQ(popups.showing().size(), 1u);
     EXPECT_THAT(log->lines(), ElementsAre("Notification \"Quorvel - Desktop\" not delivered: "
                                           "org.freedesktop.DBus.Error.NoReply no answer; shown in Quorvel's own "
-                                          "window instead"));
+                                          "window near its tray icon instead"));
+}
+
+// On a display where a window of ours would take the focus, none is shown: the text goes to the log.
+TEST(DesktopNotifications, WithoutAWindowOfItsOwnTheNotificationIsInTheLog) {
+    std::vector<FakeNotificationBus::Sent> sent;
+    auto log = std::make_shared<test::RecordingLog>();
+    DesktopNotifications notifications(std::make_unique<FakeNotificationBus>(sent), nullptr);
+    notifications.setLog(log);
+    notifications.add({"id", "Quorvel - Desktop", "\u2705 Aligned by Name"});
+    sent.back().outcome(kNoServer);
+    notifications.add({"id", "Quorvel - Desktop", "\u274c failed"});
+    sent.back().outcome({Delivery::failed, "org.freedesktop.DBus.Error.NoReply no answer"});
+
+    EXPECT_THAT(log->lines(),
+                ElementsAre("No notification server is running (org.freedesktop.DBus.Error.ServiceUnknown The name is "
+                            "not activatable): notifications show in this log, since on this display Quorvel can't "
+                            "show a window that does not take the focus",
+                            "Notification: Quorvel - Desktop \u2014 \u2705 Aligned by Name",
+                            "Notification \"Quorvel - Desktop\" not delivered: org.freedesktop.DBus.Error.NoReply no "
+                            "answer; shown in this log instead",
+                            "Notification: Quorvel - Desktop \u2014 \u274c failed"));
 }
 
 TEST_F(NotificationsTest, AnAnswerAfterShutdownShowsNothing) {

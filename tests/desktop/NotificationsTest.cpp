@@ -212,6 +212,8 @@ TEST(NotificationPopups, StackNewestNearestTheTraysCornerAndCloseUpWhenOneGoes) 
         QApplication::sendEvent(newer, &click);
         ASSERT_EQ(popups.showing().size(), 1u);
         EXPECT_EQ(popups.showing()[0], older);
+        QPointer<QWidget> clicked = newer;
+        EXPECT_TRUE(turnsUntil([&] { return clicked.isNull(); }));
         if (c.top) {
             EXPECT_EQ(older->pos(), newest);
         } else {

@@ -40,7 +40,7 @@ void WaylandSession::SetUp() {
     ::chmod(runtime.c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
-    keep({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, "bus");
+    keep(busCommand(), "bus");
     std::string address;
     ASSERT_TRUE(pollUntil([&] {
         const std::string text = readFile(path("bus.out"));
@@ -50,8 +50,7 @@ void WaylandSession::SetUp() {
     })) << "the session bus did not start";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 
-    std::ofstream(path("sway.conf")) << "output HEADLESS-1 resolution 1280x800 bg #335577 solid_color\n"
-                                     << "xwayland disable\n";
+    std::ofstream(path("sway.conf")) << swayConfig();
     ::setenv("WLR_BACKENDS", "headless", 1);
     ::setenv("WLR_RENDERER", "pixman", 1);
     ::setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);

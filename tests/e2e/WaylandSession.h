@@ -34,6 +34,13 @@ protected:
     };
     virtual FileManager fileManager() const { return {"thunar", {"thunar", "--daemon"}, "org.xfce.FileManager"}; }
 
+    // The session bus: dbus-daemon's own session bus, unless a test makes another.
+    virtual std::vector<std::string> busCommand() { return {"dbus-daemon", "--session", "--nofork", "--print-address=1"}; }
+    // sway's configuration: one headless output and no XWayland, and what a test adds.
+    virtual std::string swayConfig() const {
+        return "output HEADLESS-1 resolution 1280x800 bg #335577 solid_color\nxwayland disable\n";
+    }
+
     pid_t keep(const std::vector<std::string>& command, const std::string& name);
     // sway's IPC, as swaymsg speaks it.
     std::string swaymsg(const std::vector<std::string>& arguments);

@@ -109,8 +109,7 @@ std::optional<PlatformError> NautilusFinder::showSorted(const session::ProgramWi
                          "\u201d show its new order: GNOME Files exports no window on the bus.");
         }
         if (notice_) {
-            notice_("GNOME Files does not say which of its windows shows " + folder +
-                             ": every window was reloaded");
+            notice_("GNOME Files does not say which of its windows shows " + folder + ": every window was reloaded");
         }
         showing = std::move(*paths);
     }

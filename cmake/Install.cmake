@@ -25,6 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The libraries the programs link decide the dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The menu items and notifications begin with emoji; without a colour-emoji
-# font a desktop draws them as empty boxes.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
+# font a desktop draws them as empty boxes. A Wayland session without
+# XWayland shows the tray only through Qt's Wayland platform.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, qt6-wayland")
 include(CPack)

@@ -9,13 +9,14 @@ set -euo pipefail
 # the X11 libraries, the session bus, the accessibility bus and libatspi
 # (which file-manager window shows which folder, and its controls), the MIME
 # database the stand-in reads, Qt's own translations for the dialogs' buttons,
-# and a colour-emoji font for the emoji that begin the menu items and
-# notifications. The GIO metadata daemon (gvfs) that keeps the file managers'
+# a colour-emoji font for the emoji that begin the menu items and
+# notifications, and Qt's Wayland platform for a Wayland session without
+# XWayland (with an X display Quorvel still takes XWayland). The GIO metadata daemon (gvfs) that keeps the file managers'
 # folder settings comes with the file manager on a real desktop, so only the
 # tests install it.
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-color-emoji
+  qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-noto-color-emoji
   libplist-dev shared-mime-info
   libglib2.0-dev dbus at-spi2-core libatspi2.0-dev
   libx11-dev libxcb1-dev libxcb-ewmh-dev

@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 
+#include "desktop/DBusNotificationBus.h"
 #include "desktop/DesktopApplication.h"
 #include "desktop/DesktopDialogs.h"
 #include "desktop/DesktopNotifications.h"
 #include "desktop/DesktopWindowHost.h"
+#include "desktop/NotificationPopups.h"
 #include "desktop/QtTranslations.h"
 #include "desktop/TrayStatusBar.h"
 #include "desktop/X11HotKeys.h"
@@ -32,13 +34,29 @@ private:
     std::shared_ptr<SystemServices> base_;
 };
 
+// Whether a window of ours can show without taking the focus. On Qt's
+// native Wayland platform a window with no parent of ours becomes a
+// top-level one, which the compositor places and gives the focus to (sway
+// does); X11 shows tool-tip windows where they are put, unfocused.
+bool ownWindowsShowWithoutFocus() { return QGuiApplication::platformName() != QStringLiteral("wayland"); }
+
 }  // namespace
 
 DesktopFrontEnd::DesktopFrontEnd(const std::string& resourceFolder)
     : application_(std::make_shared<DesktopApplication>()),
       statusBar_(std::make_shared<TrayStatusBar>(resourceFolder)),
       dialogs_(std::make_shared<DesktopDialogs>()),
-      notifications_(std::make_shared<DesktopNotifications>(resourceFolder + "/MenuBarIcon.png")),
+      popups_(std::make_unique<NotificationPopups>([statusBar = statusBar_] {
+          const auto item = statusBar->item();
+          return item && item->trayIcon() ? item->trayIcon()->geometry() : QRect();
+      })),
+      notifications_(std::make_shared<DesktopNotifications>(
+          std::make_unique<DBusNotificationBus>(resourceFolder + "/MenuBarIcon.png"),
+          ownWindowsShowWithoutFocus()
+              ? DesktopNotifications::ShowOwn([popups = popups_.get()](const NotificationRequest& request) {
+                    popups->show(request.title, request.body);
+                })
+              : DesktopNotifications::ShowOwn())),
       hotKeys_(std::make_shared<X11HotKeys>()),
       windows_(std::make_shared<DesktopWindowHost>([] { QApplication::beep(); })),
       translations_(std::make_unique<QtTranslations>(StringsLocalizer::languageFromEnvironment())) {}
@@ -69,6 +87,7 @@ void DesktopFrontEnd::shutdown() {
     windows_->shutdown();
     hotKeys_->shutdown();
     notifications_->shutdown();
+    popups_.reset();
     translations_.reset();
 }
 

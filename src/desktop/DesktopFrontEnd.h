@@ -11,12 +11,14 @@ class DesktopApplication;
 class DesktopDialogs;
 class DesktopNotifications;
 class DesktopWindowHost;
+class NotificationPopups;
 class QtTranslations;
 class TrayStatusBar;
 class X11HotKeys;
 
 // The desktop front end: a tray icon with its menu, message boxes and file
-// dialogs, notifications over the session bus, an X11 hot key and the
+// dialogs, notifications over the session bus (or in windows of its own when
+// no server runs), an X11 hot key and the
 // recorder window. Create it on the main thread after the QApplication.
 class DesktopFrontEnd {
 public:
@@ -39,6 +41,7 @@ private:
     std::shared_ptr<DesktopApplication> application_;
     std::shared_ptr<TrayStatusBar> statusBar_;
     std::shared_ptr<DesktopDialogs> dialogs_;
+    std::unique_ptr<NotificationPopups> popups_;  // shown when no notification server takes one
     std::shared_ptr<DesktopNotifications> notifications_;
     std::shared_ptr<X11HotKeys> hotKeys_;
     std::shared_ptr<DesktopWindowHost> windows_;

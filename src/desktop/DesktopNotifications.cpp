@@ -1,47 +1,54 @@
 #include "desktop/DesktopNotifications.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QFile>
-#include <QStringList>
-#include <QVariantMap>
-
+#include "desktop/NotificationBus.h"
 #include "platform/DisplayText.h"
 #include "platform/Log.h"
 
 namespace quorvel {
 
-DesktopNotifications::DesktopNotifications(std::string iconPath)
-    : iconPath_(std::move(iconPath)), context_(std::make_unique<QObject>()) {}
+DesktopNotifications::DesktopNotifications(std::unique_ptr<NotificationBus> bus, ShowOwn showOwn)
+    : bus_(std::move(bus)), showOwn_(std::move(showOwn)) {}
 
 DesktopNotifications::~DesktopNotifications() { shutdown(); }
 
-void DesktopNotifications::shutdown() { context_.reset(); }
+void DesktopNotifications::shutdown() {
+    *alive_ = false;
+    bus_.reset();
+    showOwn_ = nullptr;
+}
 
 void DesktopNotifications::requestAuthorization(
     int, std::function<void(bool granted, std::optional<PlatformError>)> completion) {
-    if (completion) completion(QDBusConnection::sessionBus().isConnected(), std::nullopt);
+    if (completion) completion(true, std::nullopt);
 }
 
 void DesktopNotifications::add(const NotificationRequest& request) {
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                       "org.freedesktop.Notifications", "Notify");
-    const QString icon = QFile::exists(QString::fromStdString(iconPath_)) ? QString::fromStdString(iconPath_) : QString();
-    QVariantMap hints;
-    hints.insert("desktop-entry", QString(kDesktopEntry));
-    call << QString("Quorvel") << 0u << icon << QString::fromStdString(request.title)
-         << QString::fromStdString(request.body) << QStringList() << hints << -1;
-    if (!context_) return;
-    const std::string title = displayText(request.title);
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), context_.get());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(), [this, watcher, title] {
-        watcher->deleteLater();
-        if (!watcher->isError() || !log_) return;
-        log_->log("Notification \"" + title + "\" not delivered: " +
-                  watcher->error().name().toStdString() + " " + watcher->error().message().toStdString());
+    if (!bus_) return;
+    bus_->notify(request, [this, alive = std::weak_ptr<bool>(alive_), request](const DeliveryOutcome& outcome) {
+        const auto living = alive.lock();
+        if (living && *living) delivered(request, outcome);
     });
+}
+
+void DesktopNotifications::delivered(const NotificationRequest& request, const DeliveryOutcome& outcome) {
+    if (outcome.delivery == Delivery::delivered) {
+        saidNoServer_ = false;
+        return;
+    }
+    const std::string shown = showOwn_ ? "Quorvel's own window near its tray icon" : "this log";
+    if (log_ && outcome.delivery == Delivery::noServer && !saidNoServer_) {
+        log_->log("No notification server is running (" + outcome.error + "): notifications show in " + shown +
+                  (showOwn_ ? "" : ", since on this display Quorvel can't show a window that does not take the focus"));
+    } else if (log_ && outcome.delivery == Delivery::failed) {
+        log_->log("Notification \"" + displayText(request.title) + "\" not delivered: " + outcome.error +
+                  "; shown in " + shown + " instead");
+    }
+    if (outcome.delivery == Delivery::noServer) saidNoServer_ = true;
+    if (showOwn_) {
+        showOwn_(request);
+    } else if (log_) {
+        log_->log("Notification: " + displayText(request.title) + " \u2014 " + displayText(request.body));
+    }
 }
 
 }  // namespace quorvel

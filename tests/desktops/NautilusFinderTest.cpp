@@ -116,6 +116,10 @@ public:
         if (it == pathOf.end()) return std::nullopt;
         return it->second;
     }
+    Expected<std::map<std::string, std::vector<std::string>>> foldersByWindow() override {
+        if (!folders) return PlatformError::withMessage("No such property \u201cOpenWindowsWithLocations\u201d");
+        return *folders;
+    }
     Expected<std::vector<std::string>> windowPaths() override {
         std::vector<std::string> paths;
         for (const auto& [id, path] : pathOf) paths.push_back(path);
@@ -127,6 +131,8 @@ public:
         return std::nullopt;
     }
     std::vector<std::string> unnamed;  // windows on the bus whose X window names none
+    // What GNOME Files lists as each window's folders; nothing: it lists none (an older one).
+    std::optional<std::map<std::string, std::vector<std::string>>> folders;
 };
 
 class NautilusFinderTest : public finder::test::TempHome {
@@ -232,19 +238,54 @@ TEST_F(NautilusFinderTest, OnlyTheWindowOnTheFolderIsReloadedAndALookAlikeIsNeve
     EXPECT_TRUE(notices.empty());
 }
 
-// Without X11 a window names no object path: every window is reloaded, each
-// showing its own folder again, and the window is still checked afterwards.
-TEST_F(NautilusFinderTest, AWindowThatNamesNoObjectPathHasEveryWindowReloaded) {
+// Without X11 a window names no object path: GNOME Files' own list of the
+// folders each window shows (every tab of it) picks the windows to reload.
+TEST_F(NautilusFinderTest, WithoutX11OnlyTheWindowsGnomeFilesListsOnTheFolderAreReloaded) {
     const std::string work = makeFolder("home/Work");
-    makeFolder("home/Other");
+    const std::string other = makeFolder("home/Other");
+    const std::string inside = makeFolder("home/Work/Documents");
     addNautilus("Other", 0);
     addNautilus("Work", 0);
-    actions.unnamed = {"/org/gnome/Nautilus/window/1", "/org/gnome/Nautilus/window/2"};
+    const std::string w = "/org/gnome/Nautilus/window/";
+    actions.unnamed = {w + "1", w + "2", w + "3"};
+    actions.folders = {{{w + "1", {other}}, {w + "2", {inside}}, {w + "3", {other, work}}}};
 
-    ASSERT_FALSE(run(FinderScripts::openedFolderScript(work, "size")).error);
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
     EXPECT_EQ(metadata.at(work, kSortByKey), "size");
-    EXPECT_THAT(actions.activated,
-                ElementsAre("reload /org/gnome/Nautilus/window/1", "reload /org/gnome/Nautilus/window/2"));
+    EXPECT_THAT(actions.activated, ElementsAre("reload " + w + "3"));
+    EXPECT_TRUE(notices.empty()) << notices.front();
+}
+
+// When GNOME Files lists no window on the folder (an older one lists none at
+// all), every window is reloaded, each showing its own folder again, and
+// the window is still checked afterwards.
+TEST_F(NautilusFinderTest, AFolderNoWindowIsListedOnHasEveryWindowReloaded) {
+    const std::string work = makeFolder("home/Work");
+    const std::string other = makeFolder("home/Other");
+    addNautilus("Other", 0);
+    addNautilus("Work", 0);
+    const std::string w = "/org/gnome/Nautilus/window/";
+    struct Case {
+        const char* name;
+        std::optional<std::map<std::string, std::vector<std::string>>> folders;
+    };
+    const Case cases[] = {
+        {"no list", std::nullopt},
+        {"a list without the folder", std::map<std::string, std::vector<std::string>>{{w + "1", {other}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        actions.unnamed = {w + "1", w + "2"};
+        actions.folders = c.folders;
+        actions.activated.clear();
+        notices.clear();
+        (void)metadata.set(work, kSortByKey, "name");
+        ASSERT_FALSE(run(FinderScripts::openedFolderScript(work, "size")).error);
+        EXPECT_EQ(metadata.at(work, kSortByKey), "size");
+        EXPECT_THAT(actions.activated, ElementsAre("reload " + w + "1", "reload " + w + "2"));
+        EXPECT_THAT(notices, ElementsAre("GNOME Files does not say which of its windows shows " + work +
+                                         ": every window was reloaded"));
+    }
 
     // None exported at all: that is an error, never a success.
     actions.unnamed.clear();

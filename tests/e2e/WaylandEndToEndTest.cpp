@@ -159,7 +159,7 @@ TEST_F(WaylandEndToEnd, TheFollowerSaysWhichThunarWindowBecomesActive) {
     ASSERT_TRUE(focus("Documents - Thunar"));
     ASSERT_TRUE(focus("Proj - Thunar"));
 
-    const std::string thunar = std::to_string(thunarPid_);
+    const std::string thunar = std::to_string(fileManagerPid_);
     EXPECT_TRUE(pollUntil([&] {
         return readFile(path("activations.out")) ==
                "ready\n" + thunar + "\tDocuments - Thunar\n" + thunar + "\tProj - Thunar\n";

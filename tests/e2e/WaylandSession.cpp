@@ -16,9 +16,12 @@ namespace quorvel::integration {
 
 void WaylandSession::SetUp() {
     TempHome::SetUp();
-    for (const char* tool : {"sway", "swaymsg", "grim", "wtype", "thunar", "dbus-daemon", "gdbus", "gio", "unshare",
-                             "tmux"}) {
-        if (runProgram({"sh", "-c", std::string("command -v ") + tool}).status != 0) {
+    const FileManager manager = fileManager();
+    for (const std::string& tool : {std::string("sway"), std::string("swaymsg"), std::string("grim"),
+                                    std::string("wtype"), manager.program, std::string("dbus-daemon"),
+                                    std::string("gdbus"), std::string("gio"), std::string("unshare"),
+                                    std::string("tmux")}) {
+        if (runProgram({"sh", "-c", "command -v " + tool}).status != 0) {
             GTEST_SKIP() << tool << " is not installed";
         }
     }
@@ -37,7 +40,7 @@ void WaylandSession::SetUp() {
     ::chmod(runtime.c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
-    keep({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, "bus");
+    keep(busCommand(), "bus");
     std::string address;
     ASSERT_TRUE(pollUntil([&] {
         const std::string text = readFile(path("bus.out"));
@@ -47,8 +50,7 @@ void WaylandSession::SetUp() {
     })) << "the session bus did not start";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 
-    std::ofstream(path("sway.conf")) << "output HEADLESS-1 resolution 1280x800 bg #335577 solid_color\n"
-                                     << "xwayland disable\n";
+    std::ofstream(path("sway.conf")) << swayConfig();
     ::setenv("WLR_BACKENDS", "headless", 1);
     ::setenv("WLR_RENDERER", "pixman", 1);
     ::setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
@@ -67,17 +69,20 @@ void WaylandSession::SetUp() {
     // A keyboard, so that a window with the focus is active; it types nothing (it waits a day first).
     keep({"wtype", "-s", "86400000", "-M", "shift"}, "wtype");
 
-    // Accessibility on before Thunar starts, as Quorvel leaves it.
+    // Accessibility on before the file manager starts, as Quorvel leaves it.
     ASSERT_EQ(runProgram({"gdbus", "call", "--session", "-d", "org.a11y.Bus", "-o", "/org/a11y/bus", "-m",
                           "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled", "<true>"})
                   .status,
               0);
-    thunarPid_ = static_cast<unsigned>(keep({"thunar", "--daemon"}, "thunar"));
-    ASSERT_TRUE(pollUntil([] {
-        return runProgram({"gdbus", "call", "--session", "-d", "org.freedesktop.DBus", "-o", "/org/freedesktop/DBus",
-                           "-m", "org.freedesktop.DBus.NameHasOwner", "org.xfce.FileManager"})
-                   .out.find("true") != std::string::npos;
-    })) << readFile(path("thunar.out"));
+    fileManagerPid_ = static_cast<unsigned>(keep(manager.command, manager.program));
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return runProgram({"gdbus", "call", "--session", "-d", "org.freedesktop.DBus", "-o",
+                               "/org/freedesktop/DBus", "-m", "org.freedesktop.DBus.NameHasOwner", manager.busName})
+                       .out.find("true") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << readFile(path(manager.program + ".out"));
 }
 
 void WaylandSession::seedPreferences() {
@@ -124,9 +129,9 @@ bool WaylandSession::focus(const std::string& title) {
 }
 
 bool WaylandSession::isActive(const std::string& title) {
-    // Thunar's own word, read the way Quorvel reads it: the window so titled is the active one.
+    // The file manager's own word, read the way Quorvel reads it: the window so titled is the active one.
     return pollUntil([&] {
-        std::istringstream lines(runProgram({QUORVEL_ATSPI_BINARY, "windows", std::to_string(thunarPid_)}).out);
+        std::istringstream lines(runProgram({QUORVEL_ATSPI_BINARY, "windows", std::to_string(fileManagerPid_)}).out);
         for (std::string line; std::getline(lines, line);) {
             std::vector<std::string> fields;
             std::istringstream split(line);

@@ -71,6 +71,45 @@ std::optional<std::string> GioNautilusWindowActions::objectPathOf(const session:
     return path;
 }
 
+Expected<std::map<std::string, std::vector<std::string>>> GioNautilusWindowActions::foldersByWindow() {
+    // Sent to GNOME Files' own name: its connection exports the object whoever holds FileManager1.
+    auto reply = session::callBus(bus_, connectError_, kNautilusBusName, "/org/freedesktop/FileManager1",
+                                  "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", "org.freedesktop.FileManager1", "OpenWindowsWithLocations"),
+                                  "read which folders GNOME Files' windows show");
+    if (!reply) return reply.error();
+    GVariant* value = nullptr;
+    g_variant_get(*reply, "(v)", &value);
+    g_variant_unref(*reply);
+    if (!g_variant_is_of_type(value, G_VARIANT_TYPE("a{sas}"))) {
+        g_variant_unref(value);
+        return PlatformError::withMessage("GNOME Files' list of its windows' folders has an unknown form.");
+    }
+    std::map<std::string, std::vector<std::string>> folders;
+    GVariantIter windows;
+    g_variant_iter_init(&windows, value);
+    gchar* window = nullptr;
+    GVariantIter* uris = nullptr;
+    while (g_variant_iter_next(&windows, "{sas}", &window, &uris)) {
+        std::vector<std::string>& shown = folders[window];
+        g_free(window);
+        gchar* uri = nullptr;
+        while (g_variant_iter_next(uris, "s", &uri)) {
+            GFile* file = g_file_new_for_uri(uri);
+            // Places that are no local folder (the trash, a network share) have no path.
+            if (gchar* path = g_file_get_path(file)) {
+                shown.emplace_back(path);
+                g_free(path);
+            }
+            g_object_unref(file);
+            g_free(uri);
+        }
+        g_variant_iter_free(uris);
+    }
+    g_variant_unref(value);
+    return folders;
+}
+
 Expected<std::vector<std::string>> GioNautilusWindowActions::windowPaths() {
     auto reply = session::callBus(bus_, connectError_, kNautilusBusName, kWindowsPath,
                                   "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,

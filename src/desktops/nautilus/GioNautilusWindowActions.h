@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "desktops/nautilus/NautilusWindowActions.h"
 
@@ -11,7 +13,8 @@ namespace quorvel::nautilus {
 
 // GNOME Files' window actions over GDBus, and the object path each of its X
 // windows names in _GTK_WINDOW_OBJECT_PATH (read with XCB), taken only when
-// the window's _GTK_UNIQUE_BUS_NAME is the connection behind GNOME Files' name.
+// the window's _GTK_UNIQUE_BUS_NAME is the connection behind GNOME Files' name;
+// without X11, the folders GNOME Files lists for each of its windows.
 class GioNautilusWindowActions final : public NautilusWindowActions {
 public:
     GioNautilusWindowActions();
@@ -20,6 +23,7 @@ public:
     GioNautilusWindowActions& operator=(const GioNautilusWindowActions&) = delete;
 
     std::optional<std::string> objectPathOf(const session::X11Window& window) override;
+    Expected<std::map<std::string, std::vector<std::string>>> foldersByWindow() override;
     Expected<std::vector<std::string>> windowPaths() override;
     std::optional<PlatformError> activate(const std::string& windowPath, const std::string& action) override;
 

@@ -1,5 +1,7 @@
 #include "desktops/nautilus/NautilusFinder.h"
 
+#include <algorithm>
+
 #include "desktops/nautilus/NautilusTerms.h"
 
 namespace quorvel::nautilus {
@@ -14,6 +16,14 @@ constexpr const char* kReload = "reload";
 
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
+// One folder whether or not its path ends with "/".
+bool sameFolder(std::string a, std::string b) {
+    for (std::string* path : {&a, &b}) {
+        while (path->size() > 1 && path->back() == '/') path->pop_back();
+    }
+    return a == b;
+}
+
 }  // namespace
 
 NautilusFinder::NautilusFinder(desktops::SessionServices services, NautilusWindowActions& actions,
@@ -21,6 +31,7 @@ NautilusFinder::NautilusFinder(desktops::SessionServices services, NautilusWindo
     : FileManagerFinder(services, {"GNOME Files", kNautilusBusName, session::FolderWidget::crumbLabels, kViewKey},
                         std::move(desktopFolder)),
       actions_(actions),
+      notice_(services.notice),
       desktop_(nullptr, services.notice) {}
 
 Expected<std::vector<int>> NautilusFinder::windowIdsFrontToBack() {
@@ -75,16 +86,34 @@ std::optional<PlatformError> NautilusFinder::sortFolder(const std::string& folde
 
 // GNOME Files reads a folder's metadata again when its window reloads. The
 // window's X11 property names its object on the bus; without one (no X11)
-// every window is reloaded, which shows each of them as it was.
-std::optional<PlatformError> NautilusFinder::showSorted(const session::ProgramWindow& window, const std::string&) {
+// the windows GNOME Files lists as showing the folder are reloaded; when it
+// lists none, every window is, which shows each of the others as it was.
+std::optional<PlatformError> NautilusFinder::showSorted(const session::ProgramWindow& window,
+                                                        const std::string& folder) {
     if (const auto path = actions_.objectPathOf(window.x11)) return actions_.activate(*path, kReload);
-    auto paths = actions_.windowPaths();
-    if (!paths) return paths.error();
-    if (paths->empty()) {
-        return error("Can't make the GNOME Files window \u201c" + window.x11.title +
-                     "\u201d show its new order: GNOME Files exports no window on the bus.");
+    std::vector<std::string> showing;
+    if (auto listed = actions_.foldersByWindow()) {
+        for (const auto& [path, folders] : *listed) {
+            if (std::find_if(folders.begin(), folders.end(), [&folder](const std::string& shown) {
+                    return sameFolder(shown, folder);
+                }) != folders.end()) {
+                showing.push_back(path);
+            }
+        }
     }
-    for (const std::string& path : *paths) {
+    if (showing.empty()) {
+        auto paths = actions_.windowPaths();
+        if (!paths) return paths.error();
+        if (paths->empty()) {
+            return error("Can't make the GNOME Files window \u201c" + window.x11.title +
+                         "\u201d show its new order: GNOME Files exports no window on the bus.");
+        }
+        if (notice_) {
+            notice_("GNOME Files does not say which of its windows shows " + folder + ": every window was reloaded");
+        }
+        showing = std::move(*paths);
+    }
+    for (const std::string& path : showing) {
         if (auto failed = actions_.activate(path, kReload)) return failed;
     }
     return std::nullopt;

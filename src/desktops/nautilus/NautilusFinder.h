@@ -16,7 +16,8 @@ inline constexpr const char* kNautilusClass = "org.gnome.Nautilus";
 // folder each one's breadcrumbs show (read through BreadcrumbFolders). A
 // folder's order is its own Nautilus metadata, which an open window shows
 // once its own "reload" action is activated over the bus, without a
-// keystroke and without the focus moving. GNOME draws no desktop icons: the
+// keystroke and without the focus moving: on the window the X11 property
+// names, else on those GNOME Files lists as showing the folder. GNOME draws no desktop icons: the
 // desktop's terms answer as in any session without them.
 class NautilusFinder final : public desktops::FileManagerFinder {
 public:
@@ -43,6 +44,7 @@ private:
     std::optional<PlatformError> openFolder(const std::string& folder) override;
 
     NautilusWindowActions& actions_;
+    desktops::Notice notice_;
     desktops::DesktopTerms desktop_;
 };
 

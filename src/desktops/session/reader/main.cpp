@@ -55,6 +55,7 @@ std::string linesOf(const ReaderAnswer& answer) {
 int serve() {
     AtspiAccessibility bus;
     bus.listenForTitles();
+    bus.listenForChanges();
     std::string unread;
     for (;;) {
         bus.waitForInput(STDIN_FILENO);

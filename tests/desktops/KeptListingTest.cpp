@@ -51,8 +51,10 @@ TEST(KeptListingTest, WhileNothingIsHeardTheListingAndItsFoldersAnswerAgain) {
     EXPECT_EQ(kept.program(), world.program.get());
     EXPECT_TRUE(kept.titlesRepeat());
     // What another program says is not about these windows.
+    const std::size_t heard = kept.heardSoFar();
     kept.heard(world.elsewhere.get(), world.otherApplication.get(), false);
     EXPECT_TRUE(kept.windows(kProcess));
+    EXPECT_EQ(kept.heardSoFar(), heard);
     EXPECT_EQ(world.folder(1), "/home/u/Work/Documents");
 }
 
@@ -83,6 +85,7 @@ TEST(KeptListingTest, WhatIsHeardDropsWhatItCouldHaveChanged) {
         const Held stranger = object();
         world.kept.heard(c.source != nullptr ? (world.*c.source).get() : stranger.get(), world.application.get(),
                          c.aboutWindows);
+        EXPECT_EQ(world.kept.heardSoFar(), 1u);  // a read around it is not kept
         EXPECT_EQ(static_cast<bool>(world.kept.windows(kProcess)), c.windowsKept);
         // The next listing finds the same frames: what was dropped is read again, the rest is kept.
         world.listAgain();

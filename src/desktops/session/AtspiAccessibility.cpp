@@ -380,6 +380,7 @@ Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned p
     if (!connected_) return noBus();
     drain();
     if (auto kept = keptWindows(processId)) return *kept;
+    const std::size_t heardBefore = kept_.heardSoFar();
     AtspiAccessible* desktop = atspi_get_desktop(0);
     if (desktop == nullptr) return noBus();
     forget(desktop, ATSPI_CACHE_CHILDREN);
@@ -433,6 +434,7 @@ Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned p
         windows.push_back(std::move(window));
     }
     keep(processId, programs == 1 ? program : nullptr, programChildren, windows);
+    if (kept_.heardSoFar() != heardBefore) kept_.forgetAll();  // the program spoke while it was read
     release(applications);
     return windows;
 }
@@ -519,6 +521,7 @@ Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget k
     if (auto kept = kept_.folder(handle, kind)) return *kept;
     const bool foundEarlier = widgets_.count(std::make_pair(window, widgetKind)) > 0;
     readFrom_.clear();
+    const std::size_t heardBefore = kept_.heardSoFar();
     auto folder = readFolder(window, kind);
     if (!folder && foundEarlier) {
         // A widget found earlier may have been replaced since (a window that switched its location bar's style).
@@ -527,7 +530,10 @@ Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget k
         folder = readFolder(window, kind);
     }
     // Kept only when it was read from a widget whose changes are heard.
-    if (!readFrom_.empty()) kept_.folderRead(handle, kind, std::move(readFrom_), folder);
+    // Nor when the program spoke while it was read.
+    if (!readFrom_.empty() && kept_.heardSoFar() == heardBefore) {
+        kept_.folderRead(handle, kind, std::move(readFrom_), folder);
+    }
     readFrom_.clear();
     return folder;
 }

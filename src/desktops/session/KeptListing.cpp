@@ -45,6 +45,7 @@ void KeptListing::dropFoldersOf(Object frame) {
 
 void KeptListing::heard(Object source, Object application, bool aboutWindows) {
     if (application != application_ || application == nullptr) return;
+    ++heard_;
     const bool isFrame =
         std::any_of(frames_.begin(), frames_.end(), [source](const Held& h) { return h.get() == source; });
     if (isFrame) {

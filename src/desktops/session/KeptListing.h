@@ -44,6 +44,9 @@ public:
     // Whether the program may be asked if it still has as many windows.
     Object program() const { return windowsKept_ ? program_ : nullptr; }
     std::size_t programChildren() const { return programChildren_; }
+    // How many times the program was heard from: a read during which it said
+    // something may be torn, and is not kept.
+    std::size_t heardSoFar() const { return heard_; }
     // Whether two kept windows have the same title: their places then tell them apart.
     bool titlesRepeat() const;
 
@@ -62,6 +65,7 @@ private:
     Object program_ = nullptr;
     std::size_t programChildren_ = 0;
     bool windowsKept_ = false;
+    std::size_t heard_ = 0;
     std::vector<Held> frames_;
     std::vector<AccessibleWindow> windows_;
     std::vector<Folder> folders_;

@@ -74,7 +74,10 @@ struct Figures {
 template <typename Run>
 Figures measure(int rounds, Run run) {
     Figures figures;
-    figures.result = run();  // warm: the reader starts and finds each window's widgets
+    // Warm: the reader starts and finds each window's widgets; the file manager makes the objects it was
+    // asked for, and says so, so the reader keeps its listing from the second run on.
+    figures.result = run();
+    figures.result = run();
     const std::string reader = readerStat();
     const double cpu0 = ownCpuMs();
     const double reader0 = reader.empty() ? 0 : cpuMs(reader);

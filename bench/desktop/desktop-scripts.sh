@@ -4,7 +4,7 @@
 # the stand-in's poll of as many windows, measured in the same run. Runs in
 # a private session (Xvfb, a session bus with its accessibility bus,
 # openbox, the file manager) that it starts and stops.
-#   bench/desktop/desktop-scripts.sh BUILD_DIR thunar|caja|nemo [ROUNDS]
+#   [BEFORE_READER=OLD/quorvel-atspi] bench/desktop/desktop-scripts.sh BUILD_DIR thunar|caja|nemo [ROUNDS]
 set -euo pipefail
 build=${1:?usage: desktop-scripts.sh BUILD_DIR thunar|caja|nemo [ROUNDS]}
 manager=${2:?usage: desktop-scripts.sh BUILD_DIR thunar|caja|nemo [ROUNDS]}
@@ -53,7 +53,16 @@ esac
 count() { xprop -root _NET_CLIENT_LIST 2>/dev/null | tr ',' '\n' | grep -c 0x || true; }
 for _ in $(seq 1 100); do [ "$(count)" -ge 10 ] && break; sleep 0.2; done
 sleep 1  # the last window's widgets are built
-# The reader is looked for beside the program, then on PATH.
+# The reader is looked for beside the program, then on PATH. With BEFORE_READER
+# (an older build's quorvel-atspi), the same program runs first beside that
+# reader, in the same session: a before column measured in the same run.
+if [ -n "${BEFORE_READER:-}" ]; then
+  mkdir "$scratch/before" && cp "$program" "$BEFORE_READER" "$scratch/before/"
+  [ "$(basename "$BEFORE_READER")" = quorvel-atspi ] || mv "$scratch/before/$(basename "$BEFORE_READER")" "$scratch/before/quorvel-atspi"
+  echo "-- before: $BEFORE_READER"
+  ${BENCH_WRAP:-} "$scratch/before/$(basename "$program")" "$backend" "$rounds" "${folders[@]}"
+  echo "-- after: $build/src/quorvel-atspi"
+fi
 ${BENCH_WRAP:-} env PATH="$build/src:$PATH" "$program" "$backend" "$rounds" "${folders[@]}"
 # Yardsticks in the same session, right after: a fresh process reading X11's
 # stacking list, and a bare call on the session bus.

@@ -1,4 +1,5 @@
 #include "desktops/FinderBackends.h"
+#include "desktops/DesktopTurn.h"
 #include "desktops/FinderPickup.h"
 #include "desktops/OneAtATimeScriptTasks.h"
 #include "desktops/SwitchableServices.h"
@@ -339,7 +340,12 @@ FinderInUse useFinderBackend(FinderRequest request, Platform& platform, LinuxScr
     const auto use = [=](FinderBackend backend) {
         followActivationsWhereNeeded(*log);
         LinuxScriptTaskService::Options options = scriptOptions;
-        options.openHost = scriptHostFactory(backend, options.sleeper, onceEach(log));
+        // quorvel-finder's runs on the desktop and these take turns.
+        options.openHost = takingTurns(scriptHostFactory(backend, options.sleeper, onceEach(log)),
+                                       {DesktopTurn::defaultLockPath(), "quorvel", DesktopTurn::kLongestWait,
+                                        DesktopTurn::kRetryEvery, {}, [log](const std::string& holder) {
+                                            log->log("Waiting for " + holder + ", which is driving the desktop");
+                                        }});
         tasks->use(std::make_shared<OneAtATimeScriptTasks>(std::make_shared<LinuxScriptTaskService>(std::move(options))));
         workspace->use(realWorkspace(backend));
         texts->use(makeLocalizer(fileManagerName(backend)));

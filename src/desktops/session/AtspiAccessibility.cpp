@@ -359,7 +359,13 @@ bool AtspiAccessibility::awaitTitle(int handle, std::chrono::milliseconds bound)
     return retitled_.erase(window) > 0;
 }
 
+void AtspiAccessibility::handlePending() { drain(); }
+
 AtspiAccessibility::~AtspiAccessibility() {
+    stopListeningForChanges();
+    kept_ = KeptListing{};
+    readFrom_.clear();
+    if (program_ != nullptr) g_object_unref(program_);
     if (titles_ != nullptr) {
         atspi_event_listener_deregister(titles_, "object:property-change:accessible-name", nullptr);
         g_object_unref(titles_);
@@ -373,16 +379,26 @@ AtspiAccessibility::~AtspiAccessibility() {
 Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned processId) {
     if (!connected_) return noBus();
     drain();
+    if (auto kept = keptWindows(processId)) return *kept;
+    const std::size_t heardBefore = kept_.heardSoFar();
     AtspiAccessible* desktop = atspi_get_desktop(0);
     if (desktop == nullptr) return noBus();
     forget(desktop, ATSPI_CACHE_CHILDREN);
     std::vector<AtspiAccessible*> applications = childrenOf(desktop);
     g_object_unref(desktop);
     std::vector<AtspiAccessible*> frames;
+    // The program, and how many windows of every kind it has, when it is one object on the bus.
+    AtspiAccessible* program = nullptr;
+    std::size_t programChildren = 0;
+    int programs = 0;
     for (AtspiAccessible* application : applications) {
         if (atspi_accessible_get_process_id(application, nullptr) != processId) continue;
         forget(application, ATSPI_CACHE_CHILDREN);
-        for (AtspiAccessible* child : childrenOf(application)) {
+        const std::vector<AtspiAccessible*> children = childrenOf(application);
+        program = application;
+        programChildren = children.size();
+        ++programs;
+        for (AtspiAccessible* child : children) {
             if (roleOf(child) == ATSPI_ROLE_FRAME) {
                 frames.push_back(child);
             } else {
@@ -390,7 +406,6 @@ Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned p
             }
         }
     }
-    release(applications);
 
     // Widgets of windows that are gone are let go.
     for (auto it = widgets_.begin(); it != widgets_.end();) {
@@ -418,6 +433,9 @@ Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned p
         }
         windows.push_back(std::move(window));
     }
+    keep(processId, programs == 1 ? program : nullptr, programChildren, windows);
+    if (kept_.heardSoFar() != heardBefore) kept_.forgetAll();  // the program spoke while it was read
+    release(applications);
     return windows;
 }
 
@@ -500,12 +518,24 @@ Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget k
                                    : kind == FolderWidget::breadcrumbs      ? "crumbs:left"
                                    : kind == FolderWidget::rightBreadcrumbs ? "crumbs:right"
                                                                             : "crumblabels";
+    if (auto kept = kept_.folder(handle, kind)) return *kept;
     const bool foundEarlier = widgets_.count(std::make_pair(window, widgetKind)) > 0;
+    readFrom_.clear();
+    const std::size_t heardBefore = kept_.heardSoFar();
     auto folder = readFolder(window, kind);
-    if (folder || !foundEarlier) return folder;
-    // A widget found earlier may have been replaced since (a window that switched its location bar's style).
-    forgetWidget(window, widgetKind);
-    return readFolder(window, kind);
+    if (!folder && foundEarlier) {
+        // A widget found earlier may have been replaced since (a window that switched its location bar's style).
+        forgetWidget(window, widgetKind);
+        readFrom_.clear();
+        folder = readFolder(window, kind);
+    }
+    // Kept only when it was read from a widget whose changes are heard.
+    // Nor when the program spoke while it was read.
+    if (!readFrom_.empty() && kept_.heardSoFar() == heardBefore) {
+        kept_.folderRead(handle, kind, std::move(readFrom_), folder);
+    }
+    readFrom_.clear();
+    return folder;
 }
 
 Expected<std::string> AtspiAccessibility::readFolder(AtspiAccessible* window, FolderWidget kind) {
@@ -521,6 +551,7 @@ Expected<std::string> AtspiAccessibility::readFolder(AtspiAccessible* window, Fo
     if (kind == FolderWidget::locationEntry) {
         AtspiAccessible* entry = widget(window, "location");
         if (entry == nullptr) return error("its location bar shows no full path");
+        readFrom_.push_back(heldObject(entry));  // its text and its focus are heard of
         forget(entry, ATSPI_CACHE_STATES);
         // What is being typed there is not the folder shown.
         if (hasState(entry, ATSPI_STATE_FOCUSED)) return error("its location bar is being edited");
@@ -549,7 +580,10 @@ Expected<std::string> AtspiAccessibility::readFolder(AtspiAccessible* window, Fo
     std::vector<AtspiAccessible*> children = childrenOf(bar);
     std::vector<std::string> names;
     std::vector<bool> checked;
+    // Buttons coming and going, and which one is checked, are heard of.
+    readFrom_.push_back(heldObject(bar));
     for (AtspiAccessible* child : children) {
+        readFrom_.push_back(heldObject(child));
         if (roleOf(child) != ATSPI_ROLE_TOGGLE_BUTTON) continue;
         forget(child, ATSPI_CACHE_STATES | ATSPI_CACHE_NAME);
         names.push_back(nameOf(child));
@@ -564,6 +598,7 @@ Expected<std::string> AtspiAccessibility::readFolder(AtspiAccessible* window, Fo
 std::optional<PlatformError> AtspiAccessibility::press(int handle, const Control& control) {
     if (!connected_) return noBus();
     drain();
+    kept_.forgetAll();  // what a control does is read afresh, not only heard of
     AtspiAccessible* window = frame(handle);
     if (window == nullptr) return error("The window is no longer there.");
     std::string kind;

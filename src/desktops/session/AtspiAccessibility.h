@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "desktops/session/Accessibility.h"
+#include "desktops/session/KeptListing.h"
 
 typedef struct _AtspiAccessible AtspiAccessible;
 typedef struct _AtspiEventListener AtspiEventListener;
 
 namespace quorvel::session {
+
+// A reference to a bus object that a kept listing holds.
+KeptListing::Held heldObject(AtspiAccessible* object);
 
 // The accessibility bus through libatspi, connected for this object's life.
 // libatspi keeps one connection for the whole process and is not made for
@@ -38,12 +42,26 @@ public:
     // learnt of the listener well before a title is watched.
     void listenForTitles();
 
+    // Listens from now on for what the programs say of their windows and the
+    // widgets a folder is read from, and answers a listing, and the folders
+    // read since, from what it keeps for as long as nothing was said that
+    // could change them (KeptListing). Before answering from it, the program
+    // is asked one question: what it said before answering has reached us
+    // by then.
+    void listenForChanges();
+
     // Handles what the bus sends (the cache's updates) until the file
     // descriptor has something to read or is closed: a long-lived reader
     // waits here between requests.
     void waitForInput(int fd);
 
 private:
+    // The kept listing, after the one question to the program; nothing when it must be made again.
+    std::optional<std::vector<AccessibleWindow>> keptWindows(unsigned processId);
+    void keep(unsigned processId, AtspiAccessible* program, std::size_t programChildren,
+              const std::vector<AccessibleWindow>& windows);
+    void stopListeningForChanges();
+    void handlePending();
     AtspiAccessible* frame(int handle) const;
     AtspiAccessible* widget(AtspiAccessible* frame, const std::string& kind);
     // Lets go of a widget found earlier, so that the next use looks for it afresh.
@@ -57,6 +75,10 @@ private:
     AtspiEventListener* titles_ = nullptr;
     std::set<AtspiAccessible*> watched_;    // frames whose title is watched
     std::set<AtspiAccessible*> retitled_;   // of those, the ones whose title was set since
+    AtspiEventListener* changes_ = nullptr;
+    KeptListing kept_;
+    AtspiAccessible* program_ = nullptr;    // the program the kept listing is of
+    std::vector<KeptListing::Held> readFrom_;  // what the last folder was read from
 };
 
 }  // namespace quorvel::session

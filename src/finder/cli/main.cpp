@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "desktops/DesktopTurn.h"
 #include "desktops/FinderBackends.h"
 #include "finder/UserPlaces.h"
 #include "finder/cli/FinderCommand.h"
@@ -22,7 +23,13 @@ int main(int argc, char** argv) {
         if (finderOption.given || choice.backend != desktops::FinderBackend::standIn) {
             std::cerr << "quorvel-finder: " << choice.logLine << "\n";
         }
-        return desktops::scriptHostFactory(choice.backend, environment.sleeper);
+        // Quorvel's own runs on the desktop and this one take turns.
+        return desktops::takingTurns(
+            desktops::scriptHostFactory(choice.backend, environment.sleeper),
+            {desktops::DesktopTurn::defaultLockPath(), "quorvel-finder", desktops::DesktopTurn::kLongestWait,
+             desktops::DesktopTurn::kRetryEvery, {}, [](const std::string& holder) {
+                 std::cerr << "quorvel-finder: waiting for " << holder << ", which is driving the desktop\n";
+             }});
     };
     if (finderOption.given && finderOption.request == desktops::FinderRequest::xfce) {
         environment.onlyRun = "with --finder xfce only run is available; the other commands play the stand-in";

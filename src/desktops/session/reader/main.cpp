@@ -5,7 +5,10 @@
 //       long-lived: one request a line on the standard input, its answer on
 //       the standard output, ended by "ok" or "error" and the message; it
 //       keeps its connection and the widgets it found, and handles what the
-//       bus sends while it waits. It ends when its input closes.
+//       bus sends while it waits. It keeps each program's listing and the
+//       folders read since, and answers them again for as long as the
+//       program says nothing that could change them. It ends when its input
+//       closes.
 //   quorvel-atspi windows|folder|press PID ...
 //       one request from the arguments, answered once: the answer's lines
 //       on the standard output, an error on the standard error with status 1.
@@ -55,6 +58,7 @@ std::string linesOf(const ReaderAnswer& answer) {
 int serve() {
     AtspiAccessibility bus;
     bus.listenForTitles();
+    bus.listenForChanges();
     std::string unread;
     for (;;) {
         bus.waitForInput(STDIN_FILENO);

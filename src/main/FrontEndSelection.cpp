@@ -53,6 +53,13 @@ FrontEndDecision decideFrontEnd(FrontEndChoice choice, const SessionFacts& facts
             ""};
 }
 
+std::string qtPlatformsToTry(const std::string& x11Display, const std::string& waylandDisplay) {
+    std::string platforms;
+    if (!x11Display.empty()) platforms += "xcb;";
+    if (!waylandDisplay.empty()) platforms += "wayland;";
+    return platforms + "offscreen";
+}
+
 FrontEndSelection openFrontEndApplication(int& argc, char** argv, FrontEndChoice choice) {
     SessionFacts facts;
     facts.display = environment("DISPLAY").empty() ? environment("WAYLAND_DISPLAY") : environment("DISPLAY");
@@ -70,7 +77,7 @@ FrontEndSelection openFrontEndApplication(int& argc, char** argv, FrontEndChoice
         // program says it in one line of its own.
         QtMessageHandler previous = nullptr;
         if (!facts.platformForced) {
-            ::setenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen", 1);
+            ::setenv("QT_QPA_PLATFORM", qtPlatformsToTry(environment("DISPLAY"), environment("WAYLAND_DISPLAY")).c_str(), 1);
             previous = qInstallMessageHandler(dropMessage);
         }
         selection.application = std::make_unique<QApplication>(argc, argv);

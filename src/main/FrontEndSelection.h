@@ -31,6 +31,11 @@ struct FrontEndDecision {
 // falls back to a terminal that is not there: it waits for a tray instead.
 FrontEndDecision decideFrontEnd(FrontEndChoice choice, const SessionFacts& facts);
 
+// The toolkit platforms to try, in order: only the displays the session
+// names (a Wayland client library asked for a display that is not there
+// prints its own complaint), then offscreen, which always opens.
+std::string qtPlatformsToTry(const std::string& x11Display, const std::string& waylandDisplay);
+
 // The decision together with the application object it needs.
 struct FrontEndSelection : FrontEndDecision {
     std::unique_ptr<QCoreApplication> application;

@@ -65,5 +65,21 @@ TEST(FrontEndDecision, AToolkitPlatformChosenByTheUserCountsAsADisplay) {
     EXPECT_TRUE(decideFrontEnd(FrontEndChoice::automatic, facts).desktop);
 }
 
+TEST(FrontEndDecision, OnlyTheDisplaysTheSessionNamesAreTriedBeforeOffscreen) {
+    const struct {
+        const char* x11;
+        const char* wayland;
+        const char* platforms;
+    } cases[]{
+        {":0", "", "xcb;offscreen"},
+        {"", "wayland-1", "wayland;offscreen"},
+        {":0", "wayland-1", "xcb;wayland;offscreen"},
+        {"", "", "offscreen"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qtPlatformsToTry(c.x11, c.wayland), c.platforms) << c.x11 << " / " << c.wayland;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -15,6 +15,7 @@
 #include "desktops/session/GioBusNameWatch.h"
 #include "desktops/session/GioFileManagerBus.h"
 #include "desktops/session/GioSessionBus.h"
+#include "desktops/session/KWinWindowSystem.h"
 #include "desktops/xfce/GioXfceBus.h"
 
 namespace quorvel::session {
@@ -111,6 +112,16 @@ TEST_F(NoSessionBus, ABusThatNeverAnswersIsAnErrorAtTheBound) {
     // GIO shares one connection: the next connect, right after, can be handed the one given up on.
     const GioSessionBus again(50);
     EXPECT_EQ(again.unreachable()->localizedDescription, bus.unreachable()->localizedDescription);
+}
+
+// KWin's windows are read on the main thread, over a private connection of their own.
+TEST_F(NoSessionBus, KWinsReadGivesUpOnABusThatNeverAnswers) {
+    pointAtSilentSocket();
+    KWinWindowSystem kwin;
+    const auto windows = kwin.windowsTopFirst();
+    ASSERT_FALSE(windows);
+    EXPECT_EQ(windows.error().localizedDescription,
+              "Can't read KWin's windows: no session bus (the bus at its address does not answer)");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 
-#include "desktops/session/GioBusCall.h"
 
 namespace quorvel::dolphin {
 namespace {
@@ -26,22 +25,9 @@ std::vector<std::string> childNodes(const std::string& xml) {
 
 }  // namespace
 
-GioDolphinBus::GioDolphinBus() {
-    GError* error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus_ == nullptr) {
-        connectError_ = error != nullptr ? error->message : "unknown error";
-        if (error != nullptr) g_error_free(error);
-    }
-}
-
-GioDolphinBus::~GioDolphinBus() {
-    if (bus_ != nullptr) g_object_unref(bus_);
-}
-
 Expected<std::vector<std::string>> GioDolphinBus::services() {
-    auto reply = session::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus", "ListNames", nullptr, "list the programs on the session bus");
+    auto reply = bus_.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
+                           nullptr, "list the programs on the session bus");
     if (!reply) return reply.error();
     std::vector<std::string> found;
     GVariantIter* names = nullptr;
@@ -61,9 +47,8 @@ Expected<std::vector<DolphinWindow>> GioDolphinBus::windows() {
     std::vector<DolphinWindow> windows;
     for (const std::string& service : *services) {
         std::string remoteError;
-        auto tree = session::callBus(bus_, connectError_, service.c_str(), "/dolphin",
-                                  "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,
-                                  "list Dolphin's windows", &remoteError, kAnswerTimeoutMs);
+        auto tree = bus_.call(service.c_str(), "/dolphin", "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,
+                              "list Dolphin's windows", &remoteError, kAnswerTimeoutMs);
         // A Dolphin that quit meanwhile has no windows; one that does not answer is not taken for gone.
         if (!tree && remoteError.empty()) return tree.error();
         if (!tree) continue;
@@ -73,8 +58,8 @@ Expected<std::vector<DolphinWindow>> GioDolphinBus::windows() {
         g_variant_unref(*tree);
         for (const std::string& node : nodes) {
             const std::string path = "/dolphin/" + node;
-            auto id = session::callBus(bus_, connectError_, service.c_str(), path.c_str(), kActionsInterface, "winId",
-                                    nullptr, "ask a Dolphin window for its X11 window");
+            auto id = bus_.call(service.c_str(), path.c_str(), kActionsInterface, "winId", nullptr,
+                                "ask a Dolphin window for its X11 window");
             if (!id) return id.error();
             gint64 x11Id = 0;
             g_variant_get(*id, "(x)", &x11Id);
@@ -86,8 +71,8 @@ Expected<std::vector<DolphinWindow>> GioDolphinBus::windows() {
 }
 
 Expected<bool> GioDolphinBus::isUrlOpen(const DolphinWindow& window, const std::string& uri) {
-    auto reply = session::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kWindowInterface,
-                               "isUrlOpen", g_variant_new("(s)", uri.c_str()), "ask Dolphin which folder it shows");
+    auto reply = bus_.call(window.service.c_str(), window.path.c_str(), kWindowInterface, "isUrlOpen",
+                           g_variant_new("(s)", uri.c_str()), "ask Dolphin which folder it shows");
     if (!reply) return reply.error();
     gboolean open = FALSE;
     g_variant_get(*reply, "(b)", &open);
@@ -97,8 +82,8 @@ Expected<bool> GioDolphinBus::isUrlOpen(const DolphinWindow& window, const std::
 
 std::optional<PlatformError> GioDolphinBus::activateAction(const DolphinWindow& window, const std::string& action) {
     const std::string what = "trigger Dolphin's action " + action;
-    auto reply = session::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kActionsInterface,
-                               "activateAction", g_variant_new("(s)", action.c_str()), what.c_str());
+    auto reply = bus_.call(window.service.c_str(), window.path.c_str(), kActionsInterface, "activateAction",
+                           g_variant_new("(s)", action.c_str()), what.c_str());
     if (!reply) return reply.error();
     gboolean done = FALSE;
     g_variant_get(*reply, "(b)", &done);
@@ -109,8 +94,8 @@ std::optional<PlatformError> GioDolphinBus::activateAction(const DolphinWindow& 
 
 std::optional<PlatformError> GioDolphinBus::openDirectory(const DolphinWindow& window, const std::string& uri) {
     const gchar* uris[] = {uri.c_str(), nullptr};
-    auto reply = session::callBus(bus_, connectError_, window.service.c_str(), window.path.c_str(), kWindowInterface,
-                               "openDirectories", g_variant_new("(^asb)", uris, FALSE), "open a folder in Dolphin");
+    auto reply = bus_.call(window.service.c_str(), window.path.c_str(), kWindowInterface, "openDirectories",
+                           g_variant_new("(^asb)", uris, FALSE), "open a folder in Dolphin");
     if (!reply) return reply.error();
     g_variant_unref(*reply);
     return std::nullopt;

@@ -3,18 +3,14 @@
 #include <string>
 
 #include "desktops/dolphin/DolphinBus.h"
-
-typedef struct _GDBusConnection GDBusConnection;
+#include "desktops/session/GioSessionBus.h"
 
 namespace quorvel::dolphin {
 
 // Dolphin's bus interface through GDBus, with blocking calls.
 class GioDolphinBus final : public DolphinBus {
 public:
-    GioDolphinBus();
-    ~GioDolphinBus() override;
-    GioDolphinBus(const GioDolphinBus&) = delete;
-    GioDolphinBus& operator=(const GioDolphinBus&) = delete;
+    GioDolphinBus() = default;
 
     Expected<std::vector<DolphinWindow>> windows() override;
     Expected<bool> isUrlOpen(const DolphinWindow& window, const std::string& uri) override;
@@ -25,8 +21,7 @@ public:
     Expected<std::vector<std::string>> services();
 
 private:
-    GDBusConnection* bus_ = nullptr;
-    std::string connectError_;
+    session::GioSessionBus bus_;
 };
 
 }  // namespace quorvel::dolphin

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "desktops/nautilus/NautilusFinder.h"
-#include "desktops/session/GioBusCall.h"
 
 namespace quorvel::nautilus {
 namespace {
@@ -16,30 +15,8 @@ constexpr const char* kWindowsPath = "/org/gnome/Nautilus/window";
 
 }  // namespace
 
-GioNautilusWindowActions::GioNautilusWindowActions() {
-    GError* error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus_ == nullptr) {
-        connectError_ = error != nullptr ? error->message : "unknown error";
-        if (error != nullptr) g_error_free(error);
-    }
-}
-
 GioNautilusWindowActions::~GioNautilusWindowActions() {
     if (xcb_ != nullptr) xcb_disconnect(xcb_);
-    if (bus_ != nullptr) g_object_unref(bus_);
-}
-
-std::optional<std::string> GioNautilusWindowActions::ownerOfName() {
-    auto owner = session::callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                  "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kNautilusBusName),
-                                  "ask the bus who owns a name");
-    if (!owner) return std::nullopt;
-    const gchar* unique = nullptr;
-    g_variant_get(*owner, "(&s)", &unique);
-    std::string name = unique != nullptr ? unique : "";
-    g_variant_unref(*owner);
-    return name;
 }
 
 // A UTF8_STRING property of the window; "" when it has none.
@@ -66,17 +43,16 @@ std::string GioNautilusWindowActions::property(unsigned window, const char* name
 std::optional<std::string> GioNautilusWindowActions::objectPathOf(const session::X11Window& window) {
     const std::string path = property(window.id, "_GTK_WINDOW_OBJECT_PATH");
     if (path.rfind(std::string(kWindowsPath) + "/", 0) != 0) return std::nullopt;
-    const auto owner = ownerOfName();
+    const auto owner = bus_.ownerOf(kNautilusBusName);
     if (!owner || property(window.id, "_GTK_UNIQUE_BUS_NAME") != *owner) return std::nullopt;
     return path;
 }
 
 Expected<std::map<std::string, std::vector<std::string>>> GioNautilusWindowActions::foldersByWindow() {
     // Sent to GNOME Files' own name: its connection exports the object whoever holds FileManager1.
-    auto reply = session::callBus(bus_, connectError_, kNautilusBusName, "/org/freedesktop/FileManager1",
-                                  "org.freedesktop.DBus.Properties", "Get",
-                                  g_variant_new("(ss)", "org.freedesktop.FileManager1", "OpenWindowsWithLocations"),
-                                  "read which folders GNOME Files' windows show");
+    auto reply = bus_.call(kNautilusBusName, "/org/freedesktop/FileManager1", "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.freedesktop.FileManager1", "OpenWindowsWithLocations"),
+                           "read which folders GNOME Files' windows show");
     if (!reply) return reply.error();
     GVariant* value = nullptr;
     g_variant_get(*reply, "(v)", &value);
@@ -111,9 +87,8 @@ Expected<std::map<std::string, std::vector<std::string>>> GioNautilusWindowActio
 }
 
 Expected<std::vector<std::string>> GioNautilusWindowActions::windowPaths() {
-    auto reply = session::callBus(bus_, connectError_, kNautilusBusName, kWindowsPath,
-                                  "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,
-                                  "list GNOME Files' windows");
+    auto reply = bus_.call(kNautilusBusName, kWindowsPath, "org.freedesktop.DBus.Introspectable", "Introspect", nullptr,
+                           "list GNOME Files' windows");
     if (!reply) return reply.error();
     const gchar* xml = nullptr;
     g_variant_get(*reply, "(&s)", &xml);
@@ -137,11 +112,10 @@ std::optional<PlatformError> GioNautilusWindowActions::activate(const std::strin
                                                                const std::string& action) {
     GVariantBuilder platformData;
     g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
-    auto reply = session::callBus(bus_, connectError_, kNautilusBusName, windowPath.c_str(), "org.gtk.Actions",
-                                  "Activate", g_variant_new("(s@ava{sv})", action.c_str(),
-                                                            g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
-                                                            &platformData),
-                                  ("activate " + action + " on the GNOME Files window " + windowPath).c_str());
+    auto reply = bus_.call(kNautilusBusName, windowPath.c_str(), "org.gtk.Actions", "Activate",
+                           g_variant_new("(s@ava{sv})", action.c_str(),
+                                         g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0), &platformData),
+                           ("activate " + action + " on the GNOME Files window " + windowPath).c_str());
     if (!reply) return reply.error();
     g_variant_unref(*reply);
     return std::nullopt;

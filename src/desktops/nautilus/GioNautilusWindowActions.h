@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "desktops/nautilus/NautilusWindowActions.h"
+#include "desktops/session/GioSessionBus.h"
 
-typedef struct _GDBusConnection GDBusConnection;
 typedef struct xcb_connection_t xcb_connection_t;
 
 namespace quorvel::nautilus {
@@ -17,7 +17,7 @@ namespace quorvel::nautilus {
 // without X11, the folders GNOME Files lists for each of its windows.
 class GioNautilusWindowActions final : public NautilusWindowActions {
 public:
-    GioNautilusWindowActions();
+    GioNautilusWindowActions() = default;
     ~GioNautilusWindowActions() override;
     GioNautilusWindowActions(const GioNautilusWindowActions&) = delete;
     GioNautilusWindowActions& operator=(const GioNautilusWindowActions&) = delete;
@@ -28,11 +28,9 @@ public:
     std::optional<PlatformError> activate(const std::string& windowPath, const std::string& action) override;
 
 private:
-    std::optional<std::string> ownerOfName();
     std::string property(unsigned window, const char* name);
 
-    GDBusConnection* bus_ = nullptr;
-    std::string connectError_;
+    session::GioSessionBus bus_;
     xcb_connection_t* xcb_ = nullptr;
 };
 

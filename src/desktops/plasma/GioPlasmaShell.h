@@ -3,25 +3,20 @@
 #include <string>
 
 #include "desktops/plasma/PlasmaShell.h"
-
-typedef struct _GDBusConnection GDBusConnection;
+#include "desktops/session/GioSessionBus.h"
 
 namespace quorvel::plasma {
 
 // plasmashell through GDBus, with blocking calls.
 class GioPlasmaShell final : public PlasmaShell {
 public:
-    GioPlasmaShell();
-    ~GioPlasmaShell() override;
-    GioPlasmaShell(const GioPlasmaShell&) = delete;
-    GioPlasmaShell& operator=(const GioPlasmaShell&) = delete;
+    GioPlasmaShell() = default;
 
     bool running() override;
     Expected<std::string> evaluateScript(const std::string& script) override;
 
 private:
-    GDBusConnection* bus_ = nullptr;
-    std::string connectError_;
+    session::GioSessionBus bus_;
 };
 
 }  // namespace quorvel::plasma

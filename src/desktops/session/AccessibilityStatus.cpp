@@ -2,21 +2,15 @@
 
 #include <gio/gio.h>
 
-#include "desktops/session/GioBusCall.h"
+#include "desktops/session/GioSessionBus.h"
 
 namespace quorvel::session {
 
 std::optional<std::string> turnOnAccessibility() {
-    GError* failure = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
-    std::string connectError;
-    if (bus == nullptr) {
-        connectError = failure != nullptr ? failure->message : "unknown error";
-        g_clear_error(&failure);
-    }
+    const GioSessionBus bus;
     std::optional<std::string> line;
-    auto enabled = callBus(bus, connectError, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), "ask whether accessibility is on");
+    auto enabled = bus.call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+                            g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), "ask whether accessibility is on");
     bool on = false;
     if (enabled) {
         GVariant* value = nullptr;
@@ -26,9 +20,9 @@ std::optional<std::string> turnOnAccessibility() {
         g_variant_unref(*enabled);
     }
     if (!on) {
-        auto set = callBus(bus, connectError, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                           g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)),
-                           "turn accessibility on");
+        auto set = bus.call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                            g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)),
+                            "turn accessibility on");
         if (set) {
             g_variant_unref(*set);
             line = "Accessibility: turned on for this session (org.a11y.Status IsEnabled), so that the file manager's "
@@ -39,7 +33,6 @@ std::optional<std::string> turnOnAccessibility() {
                    set.error().localizedDescription;
         }
     }
-    if (bus != nullptr) g_object_unref(bus);
     return line;
 }
 

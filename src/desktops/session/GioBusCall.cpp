@@ -40,4 +40,27 @@ Expected<GVariant*> callBus(GDBusConnection* bus, const std::string& connectErro
     return reply;
 }
 
+namespace {
+
+gboolean boundReached(gpointer late) {
+    *static_cast<bool*>(late) = true;
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool awaitWithin(GMainContext* context, int withinMs, GCancellable* cancellable, const bool& done) {
+    bool late = false;
+    GSource* timer = g_timeout_source_new(static_cast<guint>(withinMs));
+    g_source_set_callback(timer, boundReached, &late, nullptr);
+    g_source_attach(timer, context);
+    while (!done) {
+        g_main_context_iteration(context, TRUE);
+        if (late && !g_cancellable_is_cancelled(cancellable)) g_cancellable_cancel(cancellable);
+    }
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    return late;
+}
+
 }  // namespace quorvel::session

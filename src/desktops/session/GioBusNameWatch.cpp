@@ -28,14 +28,15 @@ bool GioBusNameWatch::start(Changed changed) {
     context_ = g_main_context_new();
     // The signal is delivered in the context that is the thread's default when subscribing.
     g_main_context_push_thread_default(context_);
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (bus_ != nullptr) {
+    bus_ = std::make_unique<GioSessionBus>();
+    if (bus_->connection() != nullptr) {
         subscription_ = g_dbus_connection_signal_subscribe(
-            bus_, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus", nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, ownerChanged, &changed_, nullptr);
+            bus_->connection(), "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+            "/org/freedesktop/DBus", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, ownerChanged, &changed_, nullptr);
     }
     g_main_context_pop_thread_default(context_);
-    if (bus_ == nullptr) {
+    if (bus_->connection() == nullptr) {
+        bus_.reset();
         g_main_context_unref(context_);
         context_ = nullptr;
         return false;
@@ -51,7 +52,7 @@ bool GioBusNameWatch::start(Changed changed) {
 
 void GioBusNameWatch::stop() {
     if (context_ == nullptr) return;
-    g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+    g_dbus_connection_signal_unsubscribe(bus_->connection(), subscription_);
     // A wake-up that comes before the thread waits still ends its wait.
     stopping_ = true;
     g_main_context_wakeup(context_);
@@ -60,9 +61,8 @@ void GioBusNameWatch::stop() {
     while (g_main_context_iteration(context_, FALSE)) {
     }
     g_main_context_unref(context_);
-    g_object_unref(bus_);
+    bus_.reset();
     context_ = nullptr;
-    bus_ = nullptr;
 }
 
 }  // namespace quorvel::session

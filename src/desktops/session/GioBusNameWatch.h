@@ -1,11 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "desktops/session/BusNameWatch.h"
+#include "desktops/session/GioSessionBus.h"
 
-typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GMainContext GMainContext;
 
 namespace quorvel::session {
@@ -24,7 +25,7 @@ public:
 
 private:
     Changed changed_;
-    GDBusConnection* bus_ = nullptr;
+    std::unique_ptr<GioSessionBus> bus_;
     GMainContext* context_ = nullptr;
     std::atomic<bool> stopping_{false};
     unsigned subscription_ = 0;

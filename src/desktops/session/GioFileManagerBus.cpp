@@ -1,8 +1,8 @@
 #include "desktops/session/GioFileManagerBus.h"
 
-#include <fstream>
+#include <gio/gio.h>
 
-#include "desktops/session/GioBusCall.h"
+#include <fstream>
 
 namespace quorvel::session {
 namespace {
@@ -40,33 +40,16 @@ std::string applicationPath(const std::string& busName) {
 
 }  // namespace
 
-GioFileManagerBus::GioFileManagerBus(std::string program) : program_(std::move(program)) {
-    GError* error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus_ == nullptr) {
-        connectError_ = error != nullptr ? error->message : "unknown error";
-        if (error != nullptr) g_error_free(error);
-    }
-}
+GioFileManagerBus::GioFileManagerBus(std::string program) : program_(std::move(program)) {}
 
-GioFileManagerBus::~GioFileManagerBus() {
-    if (bus_ != nullptr) g_object_unref(bus_);
-}
-
-std::optional<PlatformError> GioFileManagerBus::unreachable() {
-    if (bus_ != nullptr) return std::nullopt;
-    return PlatformError::withMessage("no session bus (" + connectError_ + ").");
-}
+std::optional<PlatformError> GioFileManagerBus::unreachable() { return bus_.unreachable(); }
 
 std::optional<unsigned> GioFileManagerBus::processOf(const std::string& busName) {
-    auto owner = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "GetNameOwner", g_variant_new("(s)", busName.c_str()), "ask the bus who owns a name");
+    const auto owner = bus_.ownerOf(busName.c_str());
     if (!owner) return std::nullopt;
-    const gchar* unique = nullptr;
-    g_variant_get(*owner, "(&s)", &unique);
-    auto pid = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                       "GetConnectionUnixProcessID", g_variant_new("(s)", unique), "ask the bus for a process");
-    g_variant_unref(*owner);
+    auto pid = bus_.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "GetConnectionUnixProcessID", g_variant_new("(s)", owner->c_str()),
+                         "ask the bus for a process");
     if (!pid) return std::nullopt;
     guint32 id = 0;
     g_variant_get(*pid, "(u)", &id);
@@ -84,9 +67,9 @@ std::optional<PlatformError> GioFileManagerBus::showFolder(const std::string& fo
     if (!named) return named.error();
     gchar* uri = *named;
     const gchar* uris[] = {uri, nullptr};
-    auto reply = callBus(bus_, connectError_, kFileManagerName, "/org/freedesktop/FileManager1",
-                               "org.freedesktop.FileManager1", "ShowFolders", g_variant_new("(^ass)", uris, ""),
-                               ("open the folder " + folder + " in " + program_).c_str());
+    auto reply = bus_.call(kFileManagerName, "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+                           "ShowFolders", g_variant_new("(^ass)", uris, ""),
+                           ("open the folder " + folder + " in " + program_).c_str());
     g_free(uri);
     if (!reply) return reply.error();
     g_variant_unref(*reply);
@@ -102,9 +85,9 @@ std::optional<PlatformError> GioFileManagerBus::openInApplication(const std::str
     GVariantBuilder platformData;
     g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
     const std::string path = applicationPath(busName);
-    auto reply = callBus(bus_, connectError_, busName.c_str(), path.c_str(), "org.freedesktop.Application",
-                               "Open", g_variant_new("(^asa{sv})", uris, &platformData),
-                               ("open the folder " + folder + " in " + program_).c_str());
+    auto reply = bus_.call(busName.c_str(), path.c_str(), "org.freedesktop.Application", "Open",
+                           g_variant_new("(^asa{sv})", uris, &platformData),
+                           ("open the folder " + folder + " in " + program_).c_str());
     g_free(uri);
     if (!reply) return reply.error();
     g_variant_unref(*reply);
@@ -115,22 +98,13 @@ std::optional<PlatformError> GioFileManagerBus::ping(const std::string& busName)
     // A ping to a name without an owner would have the bus start the program.
     if (!nameHasOwner(busName)) return PlatformError::withMessage(program_ + " is not running (" + busName + ")");
     const std::string what = "reach " + program_;
-    auto reply = callBus(bus_, connectError_, busName.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr,
-                               what.c_str(), nullptr, kPingTimeoutMs);
+    auto reply = bus_.call(busName.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, what.c_str(), nullptr,
+                           kPingTimeoutMs);
     if (!reply) return reply.error();
     g_variant_unref(*reply);
     return std::nullopt;
 }
 
-bool GioFileManagerBus::nameHasOwner(const std::string& name) {
-    auto reply = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
-                               "ask the bus");
-    if (!reply) return false;
-    gboolean owned = FALSE;
-    g_variant_get(*reply, "(b)", &owned);
-    g_variant_unref(*reply);
-    return owned != FALSE;
-}
+bool GioFileManagerBus::nameHasOwner(const std::string& name) { return bus_.nameHasOwner(name.c_str()); }
 
 }  // namespace quorvel::session

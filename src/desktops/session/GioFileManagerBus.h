@@ -3,8 +3,7 @@
 #include <string>
 
 #include "desktops/session/FileManagerBus.h"
-
-typedef struct _GDBusConnection GDBusConnection;
+#include "desktops/session/GioSessionBus.h"
 
 namespace quorvel::session {
 
@@ -13,9 +12,6 @@ namespace quorvel::session {
 class GioFileManagerBus final : public FileManagerBus {
 public:
     explicit GioFileManagerBus(std::string program);
-    ~GioFileManagerBus() override;
-    GioFileManagerBus(const GioFileManagerBus&) = delete;
-    GioFileManagerBus& operator=(const GioFileManagerBus&) = delete;
 
     std::optional<PlatformError> unreachable() override;
     std::optional<unsigned> processOf(const std::string& busName) override;
@@ -27,8 +23,7 @@ public:
 
 private:
     std::string program_;
-    GDBusConnection* bus_ = nullptr;
-    std::string connectError_;
+    GioSessionBus bus_;
 };
 
 }  // namespace quorvel::session

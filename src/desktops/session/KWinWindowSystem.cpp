@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "desktops/session/GioBusCall.h"
+#include "desktops/session/GioSessionBus.h"
 
 namespace quorvel::session {
 namespace {
@@ -96,6 +97,18 @@ Expected<GVariant*> call(GDBusConnection* bus, const char* name, const char* pat
     return callBus(bus, "", name, path, interface, method, parameters, what, nullptr, kCallWithinMs);
 }
 
+struct Connecting {
+    GDBusConnection* bus = nullptr;
+    GError* error = nullptr;
+    bool done = false;
+};
+
+void connected(GObject*, GAsyncResult* result, gpointer data) {
+    auto* connecting = static_cast<Connecting*>(data);
+    connecting->bus = g_dbus_connection_new_for_address_finish(result, &connecting->error);
+    connecting->done = true;
+}
+
 // A private connection with a main context of its own, where the script's
 // answer is heard; closed and let go on every path.
 class AnswerChannel {
@@ -108,13 +121,25 @@ public:
             error_ = messageOf(error);
             return;
         }
-        bus_ = g_dbus_connection_new_for_address_sync(
-            address,
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+        // A bus that takes the connection but never answers is waited on no longer than a call.
+        Connecting connecting;
+        GCancellable* cancellable = g_cancellable_new();
+        g_dbus_connection_new_for_address(address,
+                                          static_cast<GDBusConnectionFlags>(
+                                              G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
+                                          nullptr, cancellable, connected, &connecting);
+        const bool late = awaitWithin(context_, kCallWithinMs, cancellable, connecting.done);
+        g_object_unref(cancellable);
         g_free(address);
-        if (bus_ == nullptr) error_ = messageOf(error);
+        bus_ = connecting.bus;
+        if (bus_ != nullptr) return;
+        if (late && g_error_matches(connecting.error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            g_clear_error(&connecting.error);
+            error_ = kSilentBus;
+        } else {
+            error_ = messageOf(connecting.error);
+        }
     }
     ~AnswerChannel() {
         if (registration_ != 0) g_dbus_connection_unregister_object(bus_, registration_);
@@ -276,16 +301,7 @@ Expected<int> KWinWindowSystem::screenHeight() {
 
 bool kwinOnSessionBus() {
     if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) return false;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (bus == nullptr) return false;
-    auto reply = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-                      g_variant_new("(s)", kKWin), "ask for KWin on the session bus");
-    g_object_unref(bus);
-    if (!reply) return false;
-    gboolean owned = FALSE;
-    g_variant_get(*reply, "(b)", &owned);
-    g_variant_unref(*reply);
-    return owned != FALSE;
+    return GioSessionBus(kCallWithinMs).nameHasOwner(kKWin, kCallWithinMs);
 }
 
 }  // namespace quorvel::session

@@ -3,12 +3,8 @@
 
 #include <gio/gio.h>
 
-#include "desktops/session/GioBusCall.h"
-
 namespace quorvel::xfce {
 namespace {
-
-using session::callBus;
 
 // Takes the error's message and frees it.
 std::string messageOf(GError* error) {
@@ -17,25 +13,11 @@ std::string messageOf(GError* error) {
     return message;
 }
 
-}  // namespace
-
-GioXfceBus::GioXfceBus() {
-    GError* error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus_ == nullptr) connectError_ = messageOf(error);
-}
-
-GioXfceBus::~GioXfceBus() {
-    if (bus_ != nullptr) g_object_unref(bus_);
-}
-
-namespace {
-
-std::optional<PlatformError> setXfconf(GDBusConnection* bus, const std::string& connectError,
-                                       const std::string& channel, const std::string& property, GVariant* value) {
+std::optional<PlatformError> setXfconf(const session::GioSessionBus& bus, const std::string& channel,
+                                       const std::string& property, GVariant* value) {
     const std::string what = "change the Xfce setting " + channel + " " + property;
-    auto reply = callBus(bus, connectError, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty",
-                      g_variant_new("(ssv)", channel.c_str(), property.c_str(), value), what.c_str());
+    auto reply = bus.call("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty",
+                          g_variant_new("(ssv)", channel.c_str(), property.c_str(), value), what.c_str());
     if (!reply) return reply.error();
     g_variant_unref(*reply);
     return std::nullopt;
@@ -45,19 +27,19 @@ std::optional<PlatformError> setXfconf(GDBusConnection* bus, const std::string& 
 
 std::optional<PlatformError> GioXfceBus::setXfconfBool(const std::string& channel, const std::string& property,
                                                        bool value) {
-    return setXfconf(bus_, connectError_, channel, property, g_variant_new_boolean(value));
+    return setXfconf(bus_, channel, property, g_variant_new_boolean(value));
 }
 
 std::optional<PlatformError> GioXfceBus::setXfconfInt(const std::string& channel, const std::string& property,
                                                       int value) {
-    return setXfconf(bus_, connectError_, channel, property, g_variant_new_int32(value));
+    return setXfconf(bus_, channel, property, g_variant_new_int32(value));
 }
 
 Expected<std::optional<int>> GioXfceBus::xfconfInt(const std::string& channel, const std::string& property) {
     std::string remoteError;
-    auto reply = callBus(bus_, connectError_, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "GetProperty",
-                      g_variant_new("(ss)", channel.c_str(), property.c_str()),
-                      ("read the Xfce setting " + channel + " " + property).c_str(), &remoteError);
+    auto reply = bus_.call("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "GetProperty",
+                           g_variant_new("(ss)", channel.c_str(), property.c_str()),
+                           ("read the Xfce setting " + channel + " " + property).c_str(), &remoteError);
     if (!reply) {
         if (remoteError == "org.xfce.Xfconf.Error.PropertyNotFound") return std::optional<int>{};
         return reply.error();
@@ -79,23 +61,15 @@ std::optional<PlatformError> GioXfceBus::displayFolder(const std::string& folder
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
     const char* x11 = g_getenv("DISPLAY");
     const std::string display = thunarDisplayName(wayland != nullptr ? wayland : "", x11 != nullptr ? x11 : "");
-    auto reply = callBus(bus_, connectError_, "org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager",
-                      "DisplayFolder", g_variant_new("(sss)", uri, display.c_str(), ""),
-                      ("open the folder " + folder + " in Thunar").c_str());
+    auto reply = bus_.call("org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager", "DisplayFolder",
+                           g_variant_new("(sss)", uri, display.c_str(), ""),
+                           ("open the folder " + folder + " in Thunar").c_str());
     g_free(uri);
     if (!reply) return reply.error();
     g_variant_unref(*reply);
     return std::nullopt;
 }
 
-bool GioXfceBus::nameHasOwner(const std::string& name) {
-    auto reply = callBus(bus_, connectError_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                      "NameHasOwner", g_variant_new("(s)", name.c_str()), "ask the bus");
-    if (!reply) return false;
-    gboolean owned = FALSE;
-    g_variant_get(*reply, "(b)", &owned);
-    g_variant_unref(*reply);
-    return owned != FALSE;
-}
+bool GioXfceBus::nameHasOwner(const std::string& name) { return bus_.nameHasOwner(name.c_str()); }
 
 }  // namespace quorvel::xfce

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "desktops/session/GioSessionBus.h"
 #include "desktops/xfce/XfceBus.h"
-
-typedef struct _GDBusConnection GDBusConnection;
 
 namespace quorvel::xfce {
 
@@ -10,10 +9,7 @@ namespace quorvel::xfce {
 // threads of their own, and quorvel-finder has no event loop.
 class GioXfceBus final : public XfceBus {
 public:
-    GioXfceBus();
-    ~GioXfceBus() override;
-    GioXfceBus(const GioXfceBus&) = delete;
-    GioXfceBus& operator=(const GioXfceBus&) = delete;
+    GioXfceBus() = default;
 
     std::optional<PlatformError> setXfconfBool(const std::string& channel, const std::string& property,
                                                bool value) override;
@@ -24,8 +20,7 @@ public:
     bool nameHasOwner(const std::string& name) override;
 
 private:
-    GDBusConnection* bus_ = nullptr;
-    std::string connectError_;
+    session::GioSessionBus bus_;
 };
 
 }  // namespace quorvel::xfce

@@ -117,7 +117,7 @@ TEST_F(NoSessionBus, ABusThatNeverAnswersIsAnErrorAtTheBound) {
 // KWin's windows are read on the main thread, over a private connection of their own.
 TEST_F(NoSessionBus, KWinsReadGivesUpOnABusThatNeverAnswers) {
     pointAtSilentSocket();
-    KWinWindowSystem kwin;
+    KWinWindowSystem kwin(50);
     const auto windows = kwin.windowsTopFirst();
     ASSERT_FALSE(windows);
     EXPECT_EQ(windows.error().localizedDescription,

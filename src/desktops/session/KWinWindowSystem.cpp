@@ -20,7 +20,7 @@ constexpr const char* kReplyInterface = "org.quorvel.WindowOrder";
 constexpr const char* kReplyMethod = "Windows";
 // KWin answers each call and runs the script in milliseconds; a KWin that
 // takes longer is busy or hung, and an alignment must not wait on it.
-constexpr int kCallWithinMs = 2000;
+constexpr int kCallWithinMs = kKWinCallWithinMs;
 constexpr int kAnswerWithinMs = 2000;
 // Asked one after another (the active window, then the list), the questions share one run.
 constexpr auto kSharedFor = std::chrono::milliseconds(250);
@@ -113,7 +113,7 @@ void connected(GObject*, GAsyncResult* result, gpointer data) {
 // answer is heard; closed and let go on every path.
 class AnswerChannel {
 public:
-    AnswerChannel() : context_(g_main_context_new()) {
+    explicit AnswerChannel(int connectWithinMs) : context_(g_main_context_new()) {
         g_main_context_push_thread_default(context_);
         GError* error = nullptr;
         gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -129,7 +129,7 @@ public:
                                               G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                                           nullptr, cancellable, connected, &connecting);
-        const bool late = awaitWithin(context_, kCallWithinMs, cancellable, connecting.done);
+        const bool late = awaitWithin(context_, connectWithinMs, cancellable, connecting.done);
         g_object_unref(cancellable);
         g_free(address);
         bus_ = connecting.bus;
@@ -270,7 +270,7 @@ Expected<KWinWindowList> KWinWindowSystem::readNow() {
     const PrivateScriptFile file(*script);
     if (file.path().empty()) return failure(std::string("its script could not be written: ") + std::strerror(errno));
     Reply reply;  // outlives the channel, which may still hear a late answer while it closes
-    AnswerChannel channel;
+    AnswerChannel channel(connectWithinMs_);
     if (channel.bus() == nullptr) return failure("no session bus (" + channel.error() + ")");
     if (auto failed = channel.listen(replyName, reply)) return *failed;
     if (auto failed = runScript(channel.bus(), file.path(), plugin, channel, reply)) return *failed;

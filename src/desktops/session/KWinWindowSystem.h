@@ -7,6 +7,9 @@
 
 namespace quorvel::session {
 
+// The bound on each call to KWin and on the wait for its answer.
+inline constexpr int kKWinCallWithinMs = 2000;
+
 // KWin's windows through its scripting interface on the session bus
 // (org.kde.KWin /Scripting): a script of Quorvel's own, written to a private
 // folder, loaded, run and unloaded, hands the window list back over the bus
@@ -16,6 +19,9 @@ namespace quorvel::session {
 // KWin's own. Only read; nothing here moves the focus.
 class KWinWindowSystem final : public WindowSystem {
 public:
+    // `connectWithinMs` bounds taking the bus for a read.
+    explicit KWinWindowSystem(int connectWithinMs = kKWinCallWithinMs) : connectWithinMs_(connectWithinMs) {}
+
     Expected<std::vector<X11Window>> windowsTopFirst() override;
     Expected<std::uint32_t> activeWindow() override;
     Expected<int> screenHeight() override;
@@ -29,6 +35,7 @@ private:
     Expected<KWinWindowList> read();
     Expected<KWinWindowList> readNow();
 
+    int connectWithinMs_;
     KWinWindowIds ids_;
     std::optional<KWinWindowList> last_;
     std::chrono::steady_clock::time_point lastAt_{};

@@ -124,15 +124,15 @@ order_in() {  # the fruit names in a PPM picture, in reading order
     grep -oE 'apple|banana|cherry|damson|elder' | tr '\n' ' ' | sed 's/ $//'
 }
 ms() { local start=$(date +%s%N); "$@" >/dev/null; echo $(( ($(date +%s%N) - start) / 1000000 )); }
-# Watches one trigger; prints "first_change final trigger_done gap" and checks the orders shown.
+# Watches one trigger (its pictures are kept in the scratch folder under the tag); prints "first_change final trigger_done gap" and checks the orders shown.
 watched() {
-  local want_before=$1 want_after=$2; shift 2
-  local out; out=$("$watch" "$window" "$area" "$scratch/shot-" "$@") ||
+  local tag=$1 want_before=$2 want_after=$3; shift 3
+  local out; out=$("$watch" "$window" "$area" "$scratch/$tag-" "$@") ||
     { echo "no change seen: $out" >&2; tail -5 "$log" >&2; return 1; }
-  local before after; before=$(order_in "$scratch/shot-before.ppm"); after=$(order_in "$scratch/shot-after.ppm")
+  local before after; before=$(order_in "$scratch/$tag-before.ppm"); after=$(order_in "$scratch/$tag-after.ppm")
   [ "$before" = "$want_before" ] && [ "$after" = "$want_after" ] ||
     { echo "shown before: [$before] (wanted [$want_before]), after: [$after] (wanted [$want_after])" >&2
-      cp "$scratch/shot-before.ppm" "$scratch/shot-after.ppm" "${SHOTS:-/tmp}/" 2>/dev/null || true; return 1; }
+      return 1; }
   awk '{print $2, $4, $6, $10, $12}' <<<"$out"
 }
 set_by_name() {
@@ -147,12 +147,12 @@ results=()
 for r in $(seq 1 "$rounds"); do
   if [ "$r" -gt 1 ]; then
     set_by_name
-    stick=$(watched "$by_size" "$by_name" line "$scratch/ask" "$press") || exit 1
+    stick=$(watched "r$r-reload" "$by_size" "$by_name" line "$scratch/ask" "$press") || exit 1
     sleep 0.5
   else
     stick="- - - - -"
   fi
-  key=$(watched "$by_name" "$by_size" run xdotool key alt+super+g) || exit 1
+  key=$(watched "r$r-key" "$by_name" "$by_size" run xdotool key alt+super+g) || exit 1
   xp=$(ms xprop -root _NET_ACTIVE_WINDOW)
   results+=("$key $stick $xp")
   echo "round $r: hot key first change/new order/xdotool done/gap/press: $key | reload pressed by hand: $stick | xprop: $xp ms" >&2

@@ -270,6 +270,13 @@ int main(int argc, char** argv) {
         }
     }
     shown.save(last, prefix + "after.ppm");
+    // Every picture on the way, for a person to look at.
+    if (std::getenv("WATCH_ALL_FRAMES") != nullptr) {
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            shown.save(seen[i].second, prefix + "frame" + std::to_string(i) + "-" +
+                                           std::to_string(static_cast<int>(seen[i].first)) + "ms.ppm");
+        }
+    }
     std::printf("first_change %.1f final %.1f trigger_done %.1f frames %zu gap %.2f press %s\n", seen.front().first,
                 final, triggerDone, seen.size(), medianGap, press.c_str());
     xcb_disconnect(c);

@@ -33,6 +33,8 @@ def since_press(r, i):
 
 print(f"{manager}: hot key -> the window showing its new order, {rounds} rounds, icon area {area} of an 800x500 window")
 row("the press (X server's key event) -> first frame of the new order:", [since_press(r, 1) for r in rows])
+row("  the same, the first press after quorvel started:", [since_press(rows[0], 1)] if rows else [])
+row("  the same, every later press:", [since_press(r, 1) for r in rows[1:]])
 row("the press -> first changed frame:", [since_press(r, 0) for r in rows])
 row("xdotool started -> first frame of the new order:", [number(r[1]) for r in rows])
 row("xdotool started -> the X server takes its press:", [number(r[4]) for r in rows])

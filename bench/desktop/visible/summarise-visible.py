@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Median and worst of visible-order.sh's rounds, read from the standard input:
-one line per round, the hot key's "FIRST_CHANGE FINAL TRIGGER_DONE GAP PRESS",
-the bare Reload's five of the same, then the xprop run; milliseconds from the
-trigger's start, "-" or "none" where a round has none.
+one line per round, the hot key's "FIRST_CHANGE FINAL TRIGGER_DONE GAP PRESS
+CLOCK", the bare Reload's six of the same, then the xprop run; milliseconds
+from the trigger's start, "-" or "none" where a round has none.
    summarise-visible.py MANAGER ROUNDS AREA"""
 import statistics
 import sys
@@ -39,7 +39,7 @@ row("the press -> first changed frame:", [since_press(r, 0) for r in rows])
 row("xdotool started -> first frame of the new order:", [number(r[1]) for r in rows])
 row("xdotool started -> the X server takes its press:", [number(r[4]) for r in rows])
 print("yardsticks, the same session:")
-row("Reload pressed by a bare tool (metadata set by hand) -> new order:", [number(r[6]) for r in rows])
-row("Reload pressed by a bare tool -> first changed frame:", [number(r[5]) for r in rows])
-row("one xprop run (_NET_ACTIVE_WINDOW):", [number(r[10]) for r in rows])
+row("Reload pressed by a bare tool (metadata set by hand) -> new order:", [number(r[7]) for r in rows])
+row("Reload pressed by a bare tool -> first changed frame:", [number(r[6]) for r in rows])
+row("one xprop run (_NET_ACTIVE_WINDOW):", [number(r[12]) for r in rows])
 row("resolution: median gap between two reads of the window's pixels:", [number(r[3]) for r in rows])

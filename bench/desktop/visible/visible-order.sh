@@ -133,7 +133,7 @@ watched() {
   [ "$before" = "$want_before" ] && [ "$after" = "$want_after" ] ||
     { echo "shown before: [$before] (wanted [$want_before]), after: [$after] (wanted [$want_after])" >&2
       return 1; }
-  awk '{print $2, $4, $6, $10, $12}' <<<"$out"
+  awk '{print $2, $4, $6, $10, $12, $14}' <<<"$out"
 }
 set_by_name() {
   for ((k=0; k<${#by_name_keys[@]}; k+=2)); do gio set "$fruit" "${by_name_keys[k]}" "${by_name_keys[k+1]}"; done
@@ -150,12 +150,12 @@ for r in $(seq 1 "$rounds"); do
     stick=$(watched "r$r-reload" "$by_size" "$by_name" line "$scratch/ask" "$press") || exit 1
     sleep 0.5
   else
-    stick="- - - - -"
+    stick="- - - - - -"
   fi
   key=$(watched "r$r-key" "$by_name" "$by_size" run xdotool key alt+super+g) || exit 1
   xp=$(ms xprop -root _NET_ACTIVE_WINDOW)
   results+=("$key $stick $xp")
-  echo "round $r: hot key first change/new order/xdotool done/gap/press: $key | reload pressed by hand: $stick | xprop: $xp ms" >&2
+  echo "round $r: hot key first change/new order/xdotool done/gap/press/clock: $key | reload pressed by hand: $stick | xprop: $xp ms" >&2
   grep -q "Aligned" "$log" || true
   sleep 0.5
 done

@@ -9,6 +9,8 @@
 //                 events reach us whoever grabs the key), "none" without one:
 //                 the user's press, when the trigger is a synthetic key
 //   frames        distinct pictures seen, and the median gap between reads
+//   clock         the trigger's start on the monotonic clock, to set the
+//                 figures beside another program's notes
 // and writes the pictures before and after as PPM files for a reader (OCR)
 // to check what they show.
 //   watch_window_pixels WINDOW X,Y,W,H OUT_PREFIX run COMMAND [ARG...]
@@ -277,8 +279,9 @@ int main(int argc, char** argv) {
                                            std::to_string(static_cast<int>(seen[i].first)) + "ms.ppm");
         }
     }
-    std::printf("first_change %.1f final %.1f trigger_done %.1f frames %zu gap %.2f press %s\n", seen.front().first,
-                final, triggerDone, seen.size(), medianGap, press.c_str());
+    std::printf("first_change %.1f final %.1f trigger_done %.1f frames %zu gap %.2f press %s clock %.1f\n",
+                seen.front().first, final, triggerDone, seen.size(), medianGap, press.c_str(),
+                std::chrono::duration<double, std::milli>(start.time_since_epoch()).count());
     xcb_disconnect(c);
     return 0;
 }

@@ -5,7 +5,8 @@
 #     makes it (bench_desktop_scripts: the window-paths script through the
 #     long-lived reader and sway's tree), beside one request to the long-lived
 #     reader alone and swaymsg reading sway's tree;
-#   - `quorvel align window` → the window showing its new order: pictures of
+#   - `quorvel align window` (and the same request as a bare gdbus call) →
+#     the window showing its new order: pictures of
 #     the front window's icon area taken back to back with grim
 #     (watch-wayland-pixels.py; the resolution is one grim run, printed),
 #     beside the window's own Reload pressed by a bare tool after its sort
@@ -141,8 +142,13 @@ for r in $(seq 1 "$rounds"); do
     stick="- - - - -"
   fi
   key=$(watched "r$r-align" "$by_name" "$by_size" "$quorvel" align window) || exit 1
-  results+=("$key $stick")
-  echo "round $r: align first change/new order/command done/gap: $key | reload pressed by hand: $stick" >&2
+  sleep 0.5
+  # The same request as a bare bus call: what the command's own start costs.
+  set_by_name; ask "$press" >/dev/null; sleep 0.5
+  call=$(watched "r$r-call" "$by_name" "$by_size" gdbus call --session -d com.quorvel.app -o /com/quorvel/app \
+    -m com.quorvel.app.Control.AlignWindow) || exit 1
+  results+=("$key $stick $call")
+  echo "round $r: align first change/new order/command done/gap: $key | reload pressed by hand: $stick | gdbus: $call" >&2
   sleep 0.5
 done
 cat > "$scratch/summary.py" <<'PY'
@@ -160,6 +166,7 @@ row("  every run but the first after quorvel started:", 1, True)
 row("`quorvel align window` started -> first changed picture:", 0)
 row("  (the command itself returned at:)", 2)
 print("yardsticks, the same session:")
+row("the same request as a bare gdbus call -> first picture of the new order:", 11)
 row("Reload pressed by a bare tool (sort set by hand) -> new order:", 6)
 row("resolution: median time between two pictures (one grim run):", 3)
 print(f"  one grim run alone, a picture of the area:                         {float(shot):7.1f} ms")

@@ -99,6 +99,40 @@ TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderAndPressesItsReloadWi
     EXPECT_EQ(session.active, kTerminal);
 }
 
+// Caja's View menu sorts a window in icon view at once; its Reload button is
+// left for a window whose view changes (Nemo's test holds the other cases of
+// the menu's use, which the two share).
+TEST_F(CajaFinderTest, AWindowAlreadyInIconViewIsSortedThroughItsViewMenuAndANewViewThroughReload) {
+    const std::string byName = "menu View/By Name", bySize = "menu View/By Size", reversed = "menu View/Reversed Order";
+    const std::string shown = makeFolder("home/Shown"), listed = makeFolder("home/Listed");
+    metadata.values[{shown, kViewKey}] = cajaViewId(finder::ViewKind::icon);
+    metadata.values[{listed, kViewKey}] = cajaViewId(finder::ViewKind::list);
+    for (const std::string& folder : {listed, shown}) {
+        const std::uint32_t id = addCaja(folder);
+        session.find(id)->controls.insert({byName, bySize, reversed});
+        session.checked[id] = {byName};
+    }
+    session.onPress = [&](desktops::test::FakeWindow& w, const session::Control& control) {
+        if (control.kind != session::Control::Kind::menuItem) return;  // the Reload button
+        const std::string item = "menu " + control.names.at(0) + "/" + control.names.at(1);
+        if (item == reversed) session.checked[w.x11.id].insert(reversed);
+        if (item == bySize) session.checked[w.x11.id] = {bySize};
+    };
+
+    ASSERT_FALSE(run(FinderScripts::openedFolderScript(shown, "size")).error);
+    ASSERT_FALSE(run(FinderScripts::openedFolderScript(listed, "size")).error);
+
+    std::vector<std::string> presses;
+    for (const std::string& event : session.events) {
+        if (event.rfind("press ", 0) == 0) presses.push_back(event);
+    }
+    EXPECT_THAT(presses, ElementsAre("press Shown menu View/By Size", "press Shown menu View/Reversed Order",
+                                     "press Listed button Reload"));
+    EXPECT_EQ(metadata.at(shown, kSortByKey), "size");
+    EXPECT_EQ(metadata.at(listed, kViewKey), cajaViewId(finder::ViewKind::icon));
+    EXPECT_EQ(session.active, kTerminal);
+}
+
 TEST_F(CajaFinderTest, AStoppedCajaIsReportedAsNotAnsweringAndNothingIsPressed) {
     addCaja(makeFolder("home/Downloads"));
     session.silent = kCajaBusName;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -159,6 +160,76 @@ TEST_F(NemoFinderTest, ATickLeavesAWindowThatAlreadyShowsTheOrderAlone) {
     session.events.clear();
     ASSERT_FALSE(run(FinderScripts::frontWindowScript("name")).error);
     EXPECT_TRUE(session.events.empty());
+}
+
+// A window already in icon view is re-sorted through Nemo's View menu, which
+// sorts at once; a reload (which blanks the view for a fifth of a second) is
+// left for what the menu can't do, and a press that did not take is never
+// taken for a sorted window.
+TEST_F(NemoFinderTest, AWindowInIconViewIsSortedThroughItsViewMenuAndReloadedOnlyWhereThatCantBeDone) {
+    const std::string byName = "menu View/By Name", bySize = "menu View/By Size", reversed = "menu View/Reversed Order";
+    struct Case {
+        const char* name;
+        std::set<std::string> checked;  // what the window's view shows before
+        bool itemsThere = true;
+        bool itemsTake = true;  // Nemo sorts its view when they are pressed
+        bool orderOwed = false;  // an earlier reload of the folder failed
+        std::vector<std::string> presses;
+    };
+    const std::vector<Case> cases{
+        {"shown by name", {byName}, true, true, false, {bySize, reversed}},
+        {"shown smallest first", {bySize}, true, true, false, {reversed}},
+        {"shown largest first already (the stored order was another)", {bySize, reversed}, true, true, false, {}},
+        {"no sort items to read", {}, false, true, false, {"menu View/Reload"}},
+        {"items that do not take", {byName}, true, false, false, {bySize, reversed, "menu View/Reload"}},
+        {"an order owed since a failed reload", {byName}, true, true, true, {"menu View/Reload"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = makeFolder("home/Folder" + std::to_string(++n));
+        metadata.values[{folder, kViewKey}] = nemoViewId(finder::ViewKind::icon);
+        metadata.values[{folder, kSortByKey}] = "name";
+        metadata.values[{folder, kSortReversedKey}] = "false";
+        if (c.orderOwed) metadata.values[{folder, "metadata::quorvel-order-not-shown"}] = "true";
+        std::set<std::string> controls{"menu View/Reload"};
+        if (c.itemsThere) controls.insert({byName, bySize, reversed});
+        const std::uint32_t id = session.add(kNemoPid, "Nemo", "Folder" + std::to_string(n), folder, controls);
+        session.checked[id] = c.checked;
+        // Nemo's items: a criterion checks itself alone and keeps the direction, the
+        // direction's item turns over; either way Nemo stores what its view shows.
+        session.onPress = [&](desktops::test::FakeWindow& w, const session::Control& control) {
+            const std::string item = "menu " + control.names.at(0) + "/" + control.names.at(1);
+            if (!c.itemsTake || item == "menu View/Reload") return;
+            std::set<std::string>& on = session.checked[w.x11.id];
+            if (item == reversed) {
+                if (!on.erase(reversed)) on.insert(reversed);
+            } else {
+                on.erase(byName);
+                on.erase(bySize);
+                on.insert(item);
+            }
+            metadata.values[{folder, kSortByKey}] = on.count(bySize) ? "size" : "name";
+            metadata.values[{folder, kSortReversedKey}] = on.count(reversed) ? "true" : "false";
+        };
+        session.events.clear();
+
+        const auto outcome = run(FinderScripts::frontWindowScript("size"));
+
+        ASSERT_FALSE(outcome.error) << outcome.error->describe();
+        std::vector<std::string> presses;
+        for (const std::string& event : session.events) {
+            const std::string prefix = "press Folder" + std::to_string(n) + " ";
+            if (event.rfind(prefix, 0) == 0) presses.push_back(event.substr(prefix.size()));
+        }
+        EXPECT_EQ(presses, c.presses);
+        EXPECT_EQ(metadata.at(folder, kSortByKey), "size");
+        EXPECT_EQ(metadata.at(folder, kSortReversedKey), "true");
+        if (c.itemsThere && c.itemsTake && !c.orderOwed) {
+            EXPECT_EQ(session.checked[id], (std::set<std::string>{bySize, reversed}));
+        }
+        EXPECT_EQ(session.active, kTerminal);
+    }
 }
 
 TEST_F(NemoFinderTest, AStoppedNemoIsReportedAsNotAnsweringAndNothingIsPressed) {

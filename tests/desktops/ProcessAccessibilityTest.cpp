@@ -104,6 +104,25 @@ esac)")));
                              "await-title\t42\t0\tu - Thunar\t250\n");
 }
 
+TEST_F(ProcessAccessibilityTest, AMenuItemIsCheckedOnlyWhenTheReaderSaysOne) {
+    ProcessAccessibility bus(FolderWidget::pathBar, std::make_shared<ReaderProcess>(reader(R"(
+case "$line" in
+windows*) printf '0	1	0	0	9	9	+/home/u	u
+'; echo ok ;;
+*"By Size") echo 1; echo ok ;;
+*"By Name") echo 0; echo ok ;;
+*) echo "error	The window has no View \u2192 By Date." ;;
+esac)")));
+    ASSERT_TRUE(bus.windowsOf(42));
+
+    EXPECT_EQ(bus.isChecked(0, {Control::Kind::menuItem, {"View", "By Size"}}).value(), true);
+    EXPECT_EQ(bus.isChecked(0, {Control::Kind::menuItem, {"View", "By Name"}}).value(), false);
+    EXPECT_FALSE(bus.isChecked(0, {Control::Kind::menuItem, {"View", "By Date"}}));
+    EXPECT_FALSE(bus.isChecked(3, {Control::Kind::menuItem, {"View", "By Size"}}));  // no such window
+    EXPECT_EQ(text("asked"), "windows\t42\tpathbar\nchecked\t42\t0\tu\tmenu\tView\tBy Size\n"
+                             "checked\t42\t0\tu\tmenu\tView\tBy Name\nchecked\t42\t0\tu\tmenu\tView\tBy Date\n");
+}
+
 TEST_F(ProcessAccessibilityTest, WhatTheReaderSaysWhenItFailsIsTheError) {
     ProcessAccessibility failing(
         FolderWidget::locationEntry,

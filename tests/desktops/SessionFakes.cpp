@@ -68,10 +68,28 @@ Expected<std::string> FakeSession::folderShown(int handle, session::FolderWidget
     return *w.folder;
 }
 
-std::optional<PlatformError> FakeSession::press(int handle, const session::Control& control) {
-    FakeWindow& w = stack.at(static_cast<std::size_t>(handle));
+namespace {
+
+std::string controlName(const session::Control& control) {
     std::string name = control.kind == session::Control::Kind::button ? "button " : "menu ";
     for (std::size_t i = 0; i < control.names.size(); ++i) name += (i == 0 ? "" : "/") + control.names[i];
+    return name;
+}
+
+}  // namespace
+
+Expected<bool> FakeSession::isChecked(int handle, const session::Control& control) {
+    const FakeWindow& w = stack.at(static_cast<std::size_t>(handle));
+    const std::string name = controlName(control);
+    if (w.controls.count(name) == 0) return error("The window has no " + control.describe() + ".");
+    events.push_back("checked? " + w.x11.title + " " + name);
+    const auto it = checked.find(w.x11.id);
+    return it != checked.end() && it->second.count(name) != 0;
+}
+
+std::optional<PlatformError> FakeSession::press(int handle, const session::Control& control) {
+    FakeWindow& w = stack.at(static_cast<std::size_t>(handle));
+    const std::string name = controlName(control);
     if (w.controls.count(name) == 0) return error("The window has no " + control.describe() + " to press.");
     events.push_back("press " + w.x11.title + " " + name);
     if (onPress) onPress(w, control);

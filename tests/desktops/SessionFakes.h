@@ -56,6 +56,7 @@ public:
     std::vector<std::string> shown;   // folders asked for over org.freedesktop.FileManager1
     std::vector<std::string> events;  // "press Documents button Reload"
     std::function<void(FakeWindow&, const session::Control&)> onPress;
+    std::map<std::uint32_t, std::set<std::string>> checked;  // a window's check and radio items checked now
     std::optional<std::string> failure;  // every X11 call fails with it
     int height = 768;
 
@@ -75,6 +76,8 @@ public:
     Expected<std::vector<session::AccessibleWindow>> windowsOf(unsigned processId) override;
     Expected<std::string> folderShown(int handle, session::FolderWidget widget) override;
     std::optional<PlatformError> press(int handle, const session::Control& control) override;
+    // Recorded in events as "checked? TITLE menu View/By Size".
+    Expected<bool> isChecked(int handle, const session::Control& control) override;
     // Recorded in events as "watch title TITLE" and "await title TITLE"; onAwait plays the wait.
     std::optional<PlatformError> watchTitle(int handle) override;
     bool awaitTitle(int handle, std::chrono::milliseconds bound) override;

@@ -44,9 +44,11 @@ std::optional<PlatformError> CajaFinder::sortFolder(const std::string& folder, A
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
 
-// Caja reads a folder's metadata again when its window reloads.
-std::optional<PlatformError> CajaFinder::showSorted(const session::ProgramWindow& window, const std::string&) {
-    return press(window, {session::Control::Kind::button, {"Reload"}});
+// Caja's View menu sorts a window's view at once (and stores the order as
+// the folder's); Caja reads a folder's metadata again when its window
+// reloads, which blanks the view for a tenth of a second or more.
+std::optional<PlatformError> CajaFinder::showSorted(const session::ProgramWindow& window, const std::string& folder) {
+    return sortInViewOrReload(window, folder, {session::Control::Kind::button, {"Reload"}});
 }
 
 std::optional<PlatformError> CajaFinder::openFolder(const std::string& folder) {

@@ -15,7 +15,8 @@ inline constexpr const char* kCajaClass = "Caja";
 // Finder's dictionary over MATE's Caja: its folder windows and the desktop it
 // draws. A window's folder is what its location entry holds (the full path,
 // even while the path bar is shown). A folder's view and order are its own
-// Caja metadata, which an open window shows when its Reload button is
+// Caja metadata; an open window in icon view takes a new order from its View
+// menu's sort items at once, and a new view when its Reload button is
 // pressed. The desktop's order is written as each icon's position and shown
 // by the desktop's own View → Reload.
 class CajaFinder final : public desktops::FileManagerFinder {

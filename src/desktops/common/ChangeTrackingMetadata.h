@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "desktops/session/SessionServices.h"
 
@@ -24,6 +25,7 @@ public:
         if (kept && *kept == value) return std::nullopt;
         if (auto failed = metadata_.set(folder, key, value)) return failed;
         changed_.insert(folder);
+        changedKeys_.emplace(folder, key);
         return std::nullopt;
     }
     std::optional<PlatformError> announceChange(const std::string& folder) override {
@@ -31,11 +33,21 @@ public:
     }
 
     // True when a value of the file changed since it was last taken; takes it.
-    bool takeChange(const std::string& folder) { return changed_.erase(folder) != 0; }
+    bool takeChange(const std::string& folder) {
+        for (auto it = changedKeys_.lower_bound({folder, ""}); it != changedKeys_.end() && it->first == folder;) {
+            it = changedKeys_.erase(it);
+        }
+        return changed_.erase(folder) != 0;
+    }
+    // True when that one value of the file changed since the file's change was last taken.
+    bool keyChanged(const std::string& folder, const std::string& key) const {
+        return changedKeys_.count({folder, key}) != 0;
+    }
 
 private:
     session::FolderMetadata& metadata_;
     std::set<std::string> changed_;
+    std::set<std::pair<std::string, std::string>> changedKeys_;
 };
 
 }  // namespace quorvel::desktops

@@ -95,6 +95,29 @@ protected:
     // Presses one of the window's controls; a control that isn't there is an error.
     std::optional<PlatformError> press(const session::ProgramWindow& window, const session::Control& control);
 
+    // A menu's items that sort a window's view at once, as a click on them
+    // would: the criterion's own and the direction's check item.
+    struct SortItems {
+        std::string menu;
+        std::string criterion;
+        std::string reversed;
+        bool wantReversed = false;
+    };
+    enum class MenuSort { shown, unavailable };
+    // Re-sorts the window's view through its sort items, without the blank
+    // view and the wait of a reload; shown once both items read back checked
+    // as wanted. Unavailable, having pressed nothing, when the clean-up
+    // being shown changed more than the folder's order (the view, or an
+    // order an earlier reload failed to show) or when the items can't be
+    // read; an error when they were pressed but did not take.
+    Expected<MenuSort> sortThroughMenu(const session::ProgramWindow& window, const SortItems& items);
+    // Shows the folder's stored order (in Caja's and Nemo's words) through the
+    // window's View menu where it can, else by pressing `reload`; when the
+    // items were pressed and did not take, the window may have stored an
+    // order of its own, so the folder's is written again before the reload.
+    std::optional<PlatformError> sortInViewOrReload(const session::ProgramWindow& window, const std::string& folder,
+                                                    const session::Control& reload);
+
     session::WindowSystem& windows_;
     session::SystemWindowOrder stacking_{windows_, "the X11 stacking order"};
     session::WindowOrder& order_;
@@ -123,6 +146,9 @@ private:
 
     Notice notice_;
     Wait wait_;
+    // What the clean-up being shown changed beside the folder's order.
+    bool viewChanged_ = true;
+    bool orderWasOwed_ = true;
     std::optional<finder::ArrangeBy> desktopArrangement_;
     // The last listing of the program's windows and when it was made: a
     // script asks for them once per window, and each listing costs round

@@ -15,6 +15,14 @@ MetadataSort metadataSort(ArrangeBy by) {
     return {"name", false};
 }
 
+std::string sortItemName(const std::string& sortBy) {
+    if (sortBy == "type") return "By Type";
+    if (sortBy == "modification date") return "By Modification Date";
+    if (sortBy == "creation date") return "By Creation Date";
+    if (sortBy == "size") return "By Size";
+    return "By Name";
+}
+
 std::optional<ArrangeBy> arrangeByFromMetadata(const std::optional<std::string>& sortBy) {
     for (const ArrangeBy by : {ArrangeBy::name, ArrangeBy::kind, ArrangeBy::modificationDate, ArrangeBy::creationDate,
                                ArrangeBy::size}) {

@@ -16,6 +16,8 @@ struct MetadataSort {
     bool reversed = false;
 };
 MetadataSort metadataSort(finder::ArrangeBy by);
+// The name of the View menu's item that sorts by the stored word ("By Size").
+std::string sortItemName(const std::string& sortBy);
 // The criterion a stored word names; nothing for a word that names none.
 std::optional<finder::ArrangeBy> arrangeByFromMetadata(const std::optional<std::string>& sortBy);
 

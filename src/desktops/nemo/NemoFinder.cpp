@@ -40,10 +40,12 @@ std::optional<PlatformError> NemoFinder::sortFolder(const std::string& folder, A
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
 
-// Nemo reads a folder's metadata again when its window reloads; its menu
-// bar's items are there to press even while no menu is open.
-std::optional<PlatformError> NemoFinder::showSorted(const session::ProgramWindow& window, const std::string&) {
-    return press(window, {session::Control::Kind::menuItem, {"View", "Reload"}});
+// Nemo's View menu sorts a window's view at once (and stores the order as
+// the folder's); it reads a folder's metadata again when its window reloads,
+// which blanks the view for a fifth of a second. The menu bar's items are
+// there to press even while no menu is open.
+std::optional<PlatformError> NemoFinder::showSorted(const session::ProgramWindow& window, const std::string& folder) {
+    return sortInViewOrReload(window, folder, {session::Control::Kind::menuItem, {"View", "Reload"}});
 }
 
 // Through Nemo's own name: org.freedesktop.FileManager1 may belong to

@@ -26,7 +26,8 @@ public:
 // Finder's dictionary over Cinnamon's Nemo: its folder windows and
 // nemo-desktop. A window's folder is what its path bar shows, the checked
 // button and those above it. A folder's view and order are its Nemo
-// metadata, which an open window shows through its own View → Reload. The
+// metadata; an open window in icon view takes a new order from its View
+// menu's sort items at once, and a new view through its View → Reload. The
 // desktop is laid out by nemo-desktop itself: arranging it writes the sort
 // order to its layout file while it is stopped, and starts it again.
 class NemoFinder final : public desktops::FileManagerFinder {

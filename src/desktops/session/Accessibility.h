@@ -63,6 +63,10 @@ public:
     // The full path the window's widget shows, as it shows it.
     virtual Expected<std::string> folderShown(int handle, FolderWidget widget) = 0;
     virtual std::optional<PlatformError> press(int handle, const Control& control) = 0;
+    // Whether a check or radio menu item is checked now; an error where that can't be told.
+    virtual Expected<bool> isChecked(int /*handle*/, const Control& control) {
+        return PlatformError::withMessage("Can't tell whether " + control.describe() + " is checked.");
+    }
 
     // Notes from now on when the window's title is set, even to the same
     // text: a file manager sets it again once it has read its folder's

@@ -301,9 +301,14 @@ AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
             AtspiAccessible* top = findFirst(
                 bar, [&](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU && nameOf(o) == menu; }, {}, kMostDepth);
             if (top != nullptr) {
-                found = findFirst(
-                    top, [&](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU_ITEM && nameOf(o) == item; }, {},
-                    kMostDepth - 2);
+                // Sort items are radio and check items ("By Size", "Reversed Order").
+                const auto isItem = [&](AtspiAccessible* o) {
+                    const AtspiRole role = roleOf(o);
+                    return (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM ||
+                            role == ATSPI_ROLE_RADIO_MENU_ITEM) &&
+                           nameOf(o) == item;
+                };
+                found = findFirst(top, isItem, {}, kMostDepth - 2);
                 g_object_unref(top);
             }
             g_object_unref(bar);
@@ -627,6 +632,21 @@ std::optional<PlatformError> AtspiAccessibility::press(int handle, const Control
         failed = error("Pressing the " + control.describe() + " did nothing: " + take(failure));
     }
     return failed;
+}
+
+Expected<bool> AtspiAccessibility::isChecked(int handle, const Control& control) {
+    if (!connected_) return noBus();
+    drain();
+    AtspiAccessible* window = frame(handle);
+    if (window == nullptr) return error("The window is no longer there.");
+    if (control.kind != Control::Kind::menuItem || control.names.size() != 2) {
+        return error("Can't tell whether " + control.describe() + " is checked: only menu items are.");
+    }
+    AtspiAccessible* item = widget(window, "menu:" + control.names[0] + "/" + control.names[1]);
+    if (item == nullptr) return error("The window has no " + control.describe() + ".");
+    // A press changes the state after its answer, on the program's main loop: read it afresh.
+    forget(item, ATSPI_CACHE_STATES);
+    return hasState(item, ATSPI_STATE_CHECKED);
 }
 
 }  // namespace quorvel::session

@@ -81,6 +81,18 @@ std::optional<PlatformError> ProcessAccessibility::press(int handle, const Contr
     return std::nullopt;
 }
 
+Expected<bool> ProcessAccessibility::isChecked(int handle, const Control& control) {
+    auto arguments = windowArguments(handle);
+    if (!arguments) return arguments.error();
+    arguments->insert(arguments->begin(), "checked");
+    arguments->push_back(control.kind == Control::Kind::menuItem ? "menu" : "button");
+    arguments->insert(arguments->end(), control.names.begin(), control.names.end());
+    auto checked = reader_->ask(*arguments, kAnswerBound);
+    if (!checked) return checked.error();
+    if (checked->size() != 1 || checked->front().size() != 1) return error("its state could not be read");
+    return checked->front().front() == "1";
+}
+
 std::optional<PlatformError> ProcessAccessibility::watchTitle(int handle) {
     auto arguments = windowArguments(handle);
     if (!arguments) return arguments.error();

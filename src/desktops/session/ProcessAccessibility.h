@@ -30,6 +30,7 @@ public:
     Expected<std::vector<AccessibleWindow>> windowsOf(unsigned processId) override;
     Expected<std::string> folderShown(int handle, FolderWidget widget) override;
     std::optional<PlatformError> press(int handle, const Control& control) override;
+    Expected<bool> isChecked(int handle, const Control& control) override;
     std::optional<PlatformError> watchTitle(int handle) override;
     bool awaitTitle(int handle, std::chrono::milliseconds bound) override;
 

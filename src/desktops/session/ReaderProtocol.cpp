@@ -77,9 +77,15 @@ ReaderAnswer answerRequest(Accessibility& bus, const std::vector<std::string>& r
         answer.lines.push_back({*folder});
         return answer;
     }
-    if (request[0] == "press") {
+    if (request[0] == "press" || request[0] == "checked") {
         const Control control{request[4] == "menu" ? Control::Kind::menuItem : Control::Kind::button,
                               std::vector<std::string>(request.begin() + 5, request.end())};
+        if (request[0] == "checked") {
+            auto checked = bus.isChecked(handle, control);
+            if (!checked) return failed(checked.error().localizedDescription);
+            answer.lines.push_back({*checked ? "1" : "0"});
+            return answer;
+        }
         if (auto pressed = bus.press(handle, control)) return failed(pressed->localizedDescription);
         return answer;
     }

@@ -18,6 +18,7 @@ namespace quorvel::session {
 //       nothing when no widget is named, then the title
 //   folder PID HANDLE TITLE location|pathbar      the folder, one line
 //   press PID HANDLE TITLE button NAME | menu MENU ITEM
+//   checked PID HANDLE TITLE menu MENU ITEM          "1" when the item is checked now, else "0"
 //   watch-title PID HANDLE TITLE                  notes when the title is set from now on
 //   await-title PID HANDLE TITLE MILLISECONDS     "1" once it was, "0" when the time ran out
 // HANDLE and TITLE name a frame as the last listing did; a frame that is no

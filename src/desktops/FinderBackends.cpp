@@ -26,6 +26,8 @@
 #include "desktops/nautilus/NautilusScriptHost.h"
 #include "desktops/session/AccessibilityStatus.h"
 #include "desktops/session/GioBusNameWatch.h"
+#include "desktops/session/GioFileManagerBus.h"
+#include "desktops/session/ProcessAccessibility.h"
 #include "desktops/session/ActivationWatcher.h"
 #include "desktops/session/SessionWindowOrder.h"
 #include "desktops/session/SwayWindowSystem.h"
@@ -117,6 +119,30 @@ FinderChoice withAccessibility(FinderChoice choice) {
         choice.accessibilityLine = session::turnOnAccessibility();
     }
     return choice;
+}
+
+// What the reader is first asked while it warms: the file manager's windows
+// and their folders, read as its script host reads them. Dolphin's and GNOME
+// Files' reader is only started.
+std::vector<std::string> warmingRequest(FinderBackend backend) {
+    struct Reads {
+        FinderBackend backend;
+        const char* program;
+        const char* busName;
+        session::FolderWidget widget;
+    };
+    static const Reads kReads[] = {
+        {FinderBackend::xfce, "Thunar", xfce::kThunarBusName, session::FolderWidget::locationEntry},
+        {FinderBackend::caja, "Caja", caja::kCajaBusName, session::FolderWidget::locationEntry},
+        {FinderBackend::nemo, "Nemo", nemo::kNemoBusName, session::FolderWidget::pathBar},
+    };
+    for (const Reads& reads : kReads) {
+        if (reads.backend != backend) continue;
+        const auto pid = session::GioFileManagerBus(reads.program).processOf(reads.busName);
+        if (!pid) return {};
+        return {"windows", std::to_string(*pid), session::folderWidgetWord(reads.widget)};
+    }
+    return {};
 }
 
 // The active window's program, as a real desktop tells it. One display
@@ -349,6 +375,9 @@ FinderInUse useFinderBackend(FinderRequest request, Platform& platform, LinuxScr
         tasks->use(std::make_shared<OneAtATimeScriptTasks>(std::make_shared<LinuxScriptTaskService>(std::move(options))));
         workspace->use(realWorkspace(backend));
         texts->use(makeLocalizer(fileManagerName(backend)));
+        // Starting the reader and its first walk take a while: done now, the first hot key finds them done.
+        session::ReaderProcess::shared()->warm([backend] { return warmingRequest(backend); },
+                                               session::ProcessAccessibility::kAnswerBound);
     };
     if (choice.backend != FinderBackend::standIn) {
         use(choice.backend);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -135,6 +136,43 @@ TEST_F(ProcessAccessibilityTest, WhatTheReaderSaysWhenItFailsIsTheError) {
     auto none = missing.windowsOf(42);
     ASSERT_FALSE(none);
     EXPECT_THAT(none.error().localizedDescription, HasSubstr("Can't read the accessibility bus"));
+}
+
+TEST_F(ProcessAccessibilityTest, AWarmedReaderIsTheOneTheFirstReadFinds) {
+    const std::string answers = R"(case "$line" in windows*) printf '0\t1\t0\t0\t9\t9\t+/home/u\tu\n'; echo ok ;; *) echo ok ;; esac)";
+    {
+        // Warmed and then left: its first walk is asked for once, the reader started once, nothing said.
+        ReaderProcess process(reader(answers), log());
+        process.warm([] { return std::vector<std::string>{"windows", "42", "location"}; }, kPatient);
+        process.warm([] { return std::vector<std::string>{"windows", "43", "location"}; }, kPatient);
+    }
+    EXPECT_EQ(text("asked"), "windows\t42\tlocation\n");
+    EXPECT_EQ(starts().size(), 1u);
+    EXPECT_TRUE(logged.empty());
+
+    // A read that comes while it warms is answered by the same reader, whichever goes first.
+    std::remove(path("asked").c_str());
+    std::remove(path("started").c_str());
+    auto process = std::make_shared<ReaderProcess>(reader(answers), log());
+    process->warm([] { return std::vector<std::string>{"windows", "42", "location"}; }, kPatient);
+    {
+        ProcessAccessibility bus(FolderWidget::locationEntry, process);
+        auto windows = bus.windowsOf(42);
+        ASSERT_TRUE(windows) << windows.error().localizedDescription;
+        ASSERT_EQ(windows->size(), 1u);
+        EXPECT_EQ(bus.folderShown(0, FolderWidget::locationEntry).value(), "/home/u");
+    }
+    process.reset();  // waits for the warming to end
+    EXPECT_EQ(text("asked"), "windows\t42\tlocation\nwindows\t42\tlocation\n");
+    EXPECT_EQ(starts().size(), 1u);
+
+    // Nothing to ask (the file manager is not running yet): the reader is only started.
+    std::remove(path("started").c_str());
+    ReaderProcess started(reader(answers));
+    started.warm([] { return std::vector<std::string>{}; }, kPatient);
+    auto answered = started.ask({"windows", "7", "location"}, kPatient);
+    ASSERT_TRUE(answered) << answered.error().localizedDescription;
+    EXPECT_EQ(starts().size(), 1u);
 }
 
 TEST_F(ProcessAccessibilityTest, AReaderThatDoesNotAnswerInTimeIsKilledAndAFreshOneStarted) {

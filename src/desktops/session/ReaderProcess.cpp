@@ -46,7 +46,23 @@ std::string seconds(std::chrono::milliseconds bound) {
 
 ReaderProcess::ReaderProcess(std::string program, Log log) : program_(std::move(program)), log_(std::move(log)) {}
 
-ReaderProcess::~ReaderProcess() { stop(); }
+ReaderProcess::~ReaderProcess() {
+    if (warming_.joinable()) warming_.join();
+    stop();
+}
+
+void ReaderProcess::warm(std::function<std::vector<std::string>()> request, std::chrono::milliseconds bound) {
+    std::lock_guard guard(lock_);
+    if (warming_.joinable()) return;  // warmed once; later reads keep it warm
+    warming_ = std::thread([this, request = std::move(request), bound] {
+        {
+            std::lock_guard started(lock_);
+            if (pid_ < 0 && start()) return;  // the first read starts it again and says why it can't
+        }
+        const std::vector<std::string> first = request ? request() : std::vector<std::string>{};
+        if (!first.empty()) (void)ask(first, bound);
+    });
+}
 
 const std::shared_ptr<ReaderProcess>& ReaderProcess::shared() {
     // Never destroyed: a script thread may still be asking while the program exits. The reader

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/PlatformError.h"
@@ -40,6 +41,11 @@ public:
     // The answer's lines, split into fields; an error when the reader says so or does not answer in time.
     Expected<std::vector<std::vector<std::string>>> ask(const std::vector<std::string>& request,
                                                         std::chrono::milliseconds bound);
+    // Starts the reader now, on a thread of its own, and has it answer the
+    // request once (nothing when the request is empty), so that the first
+    // read finds it connected and the windows walked. The answer is dropped.
+    // A request that comes meanwhile waits for it, as for any answer, bounded.
+    void warm(std::function<std::vector<std::string>()> request, std::chrono::milliseconds bound);
 
 private:
     std::optional<PlatformError> start();
@@ -52,6 +58,7 @@ private:
     pid_t pid_ = -1;
     int socket_ = -1;
     std::string unread_;  // what came after the last answer's end
+    std::thread warming_;
 };
 
 }  // namespace quorvel::session

@@ -265,8 +265,46 @@ AtspiAccessible* findNavigator(AtspiAccessible* frame, bool right) {
     return found;
 }
 
-// One of a window's widgets: "location", "pathbar", "button:NAME", "menu:MENU/ITEM", "crumbs:left", "crumbs:right",
-// "crumblabels".
+bool isMenuItem(AtspiAccessible* object) {
+    // Sort items are radio and check items ("By Size", "Reversed Order").
+    const AtspiRole role = roleOf(object);
+    return role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM || role == ATSPI_ROLE_RADIO_MENU_ITEM;
+}
+
+// The items under a menu, each name's first in depth-first order, as new references.
+void collectMenuItems(AtspiAccessible* root, int depth, std::vector<std::pair<std::string, AtspiAccessible*>>& items) {
+    if (depth > kMostDepth) return;
+    std::vector<AtspiAccessible*> children = childrenOf(root);
+    for (AtspiAccessible* child : children) {
+        if (isMenuItem(child)) {
+            std::string name = nameOf(child);
+            const bool seen = std::any_of(items.begin(), items.end(), [&](const auto& kept) { return kept.first == name; });
+            if (!seen) items.emplace_back(std::move(name), g_object_ref(child));
+        }
+        collectMenuItems(child, depth + 1, items);
+    }
+    release(children);
+}
+
+// Every item of the window's menu bar's menu, in one walk: a window's sort
+// asks for several items of one menu, and walking a menu costs far more than
+// keeping what it showed.
+std::vector<std::pair<std::string, AtspiAccessible*>> menuItems(AtspiAccessible* frame, const std::string& menu) {
+    std::vector<std::pair<std::string, AtspiAccessible*>> items;
+    AtspiAccessible* bar = findFirst(frame, [](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU_BAR; }, {});
+    if (bar == nullptr) return items;
+    AtspiAccessible* top = findFirst(
+        bar, [&](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU && nameOf(o) == menu; }, {}, kMostDepth);
+    if (top != nullptr) {
+        collectMenuItems(top, kMostDepth - 2, items);
+        g_object_unref(top);
+    }
+    g_object_unref(bar);
+    return items;
+}
+
+// One of a window's widgets: "location", "pathbar", "button:NAME", "crumbs:left", "crumbs:right", "crumblabels"
+// (menu items are found with their menu's other items).
 // A new reference, or null.
 AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
     AtspiAccessible* found = nullptr;
@@ -292,26 +330,6 @@ AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
         if (AtspiAccessible* toolBar = findToolBar(frame)) {
             found = findFirst(toolBar, isButton, bulkyRoles());
             g_object_unref(toolBar);
-        }
-    } else if (kind.rfind("menu:", 0) == 0) {
-        const std::string menu = kind.substr(5, kind.find('/') - 5);
-        const std::string item = kind.substr(kind.find('/') + 1);
-        AtspiAccessible* bar = findFirst(frame, [](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU_BAR; }, {});
-        if (bar != nullptr) {
-            AtspiAccessible* top = findFirst(
-                bar, [&](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU && nameOf(o) == menu; }, {}, kMostDepth);
-            if (top != nullptr) {
-                // Sort items are radio and check items ("By Size", "Reversed Order").
-                const auto isItem = [&](AtspiAccessible* o) {
-                    const AtspiRole role = roleOf(o);
-                    return (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM ||
-                            role == ATSPI_ROLE_RADIO_MENU_ITEM) &&
-                           nameOf(o) == item;
-                };
-                found = findFirst(top, isItem, {}, kMostDepth - 2);
-                g_object_unref(top);
-            }
-            g_object_unref(bar);
         }
     }
     return found;
@@ -459,7 +477,7 @@ AtspiAccessible* AtspiAccessibility::frame(int handle) const {
 }
 
 // Found once per window and kept.
-AtspiAccessible* AtspiAccessibility::widget(AtspiAccessible* frame, const std::string& kind) {
+AtspiAccessible* AtspiAccessibility::foundWidget(AtspiAccessible* frame, const std::string& kind) {
     const auto key = std::make_pair(frame, kind);
     if (const auto it = widgets_.find(key); it != widgets_.end()) return it->second;
     AtspiAccessible* found = findWidget(frame, kind);
@@ -471,6 +489,21 @@ AtspiAccessible* AtspiAccessibility::widget(AtspiAccessible* frame, const std::s
     }
     if (found != nullptr) widgets_.emplace(key, found);
     return found;
+}
+
+// Found once per window and kept; a menu item keeps every other item of its menu found in the same walk.
+AtspiAccessible* AtspiAccessibility::widget(AtspiAccessible* frame, const std::string& kind) {
+    if (kind.rfind("menu:", 0) != 0 || widgets_.count(std::make_pair(frame, kind)) > 0) return foundWidget(frame, kind);
+    const std::string menu = kind.substr(0, kind.find('/') + 1);  // "menu:View/"
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // What was cached of the window may predate the menu: looked at once more, afresh.
+        if (attempt > 0) atspi_accessible_clear_cache(frame);
+        for (auto& [name, object] : menuItems(frame, menu.substr(5, menu.size() - 6))) {
+            if (!widgets_.emplace(std::make_pair(frame, menu + name), object).second) g_object_unref(object);
+        }
+        if (const auto it = widgets_.find(std::make_pair(frame, kind)); it != widgets_.end()) return it->second;
+    }
+    return nullptr;
 }
 
 namespace {

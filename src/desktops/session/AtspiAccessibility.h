@@ -65,6 +65,7 @@ private:
     void handlePending();
     AtspiAccessible* frame(int handle) const;
     AtspiAccessible* widget(AtspiAccessible* frame, const std::string& kind);
+    AtspiAccessible* foundWidget(AtspiAccessible* frame, const std::string& kind);
     // Lets go of a widget found earlier, so that the next use looks for it afresh.
     void forgetWidget(AtspiAccessible* frame, const std::string& kind);
     Expected<std::string> readFolder(AtspiAccessible* frame, FolderWidget kind);

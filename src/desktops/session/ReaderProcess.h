@@ -15,7 +15,7 @@
 
 namespace quorvel::session {
 
-// One long-lived quorvel-atspi, started at the first request and asked over
+// One long-lived quorvel-atspi, started when warmed or at the first request, asked over
 // a socket, a line each way: it keeps its connection to the accessibility
 // bus and the widgets it found, so a read costs a few calls instead of a
 // walk through every window. A reader that does not answer within the bound

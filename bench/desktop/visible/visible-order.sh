@@ -18,7 +18,9 @@
 # before in the old). One more yardstick per round: an xprop run.
 #   bench/desktop/visible/visible-order.sh BUILD_DIR thunar|caja|nemo|dolphin|nautilus [ROUNDS]
 # QUORVEL_BINARY overrides the quorvel measured (a build of another tree, for
-# a before column); the tools come from BUILD_DIR.
+# a before column); the tools come from BUILD_DIR. BUS_PROFILE=FILE writes
+# every session-bus message there (dbus-monitor --profile), to see where a
+# bus-driven backend's time goes.
 set -euo pipefail
 build=${1:?usage: visible-order.sh BUILD_DIR thunar|caja|nemo|dolphin|nautilus [ROUNDS]}
 manager=${2:?usage: visible-order.sh BUILD_DIR thunar|caja|nemo|dolphin|nautilus [ROUNDS]}
@@ -157,6 +159,12 @@ bare_reload() {  # the yardstick's trigger, untimed
   esac
 }
 
+if [ -n "${BUS_PROFILE:-}" ]; then
+  # Every message on the session bus, on the wall clock; its first line is the wall clock's
+  # lead over the monotonic one the rounds are timed on, in milliseconds.
+  python3 -c 'import time; print(f"# wall - monotonic ms: {(time.time() - time.monotonic()) * 1000:.1f}")' >"$BUS_PROFILE"
+  dbus-monitor --session --profile >>"$BUS_PROFILE" 2>&1 & pids+=($!)
+fi
 "$quorvel" --desktop --finder "$backend" >"$scratch/quorvel.out" 2>&1 & pids+=($!)
 log="$HOME/.local/state/quorvel/quorvel.log"
 for _ in $(seq 1 150); do grep -q "registered successfully" "$log" 2>/dev/null && break; sleep 0.1; done

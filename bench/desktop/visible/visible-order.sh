@@ -6,9 +6,9 @@
 #   1. yardstick: the folder's sort is set back to "by name" by hand (GIO
 #      metadata; Thunar's folder also touched) and the window's own Reload
 #      pressed through a long-lived quorvel-atspi (GNOME Files: its window's
-#      "reload" action over the bus; Dolphin: its own "by name" and
-#      "ascending" actions over the bus, as its Reload does not read the
-#      view's sort again): the file manager's own reload and redraw, with
+#      "reload" action over the bus; Dolphin, which keeps its sort in its
+#      own view properties: its own "by name" and "ascending" actions over
+#      the bus): the file manager's own reload and redraw, with
 #      nothing of quorvel's in it;
 #   2. the user's press: `xdotool key alt+super+g` while the window is
 #      active; quorvel sorts the folder by size and makes the window show it.

@@ -3,11 +3,14 @@
 one line per round, the hot key's "FIRST_CHANGE FINAL TRIGGER_DONE GAP PRESS
 CLOCK", the bare Reload's six of the same, then the xprop run; milliseconds
 from the trigger's start, "-" or "none" where a round has none.
-   summarise-visible.py MANAGER ROUNDS AREA"""
+   summarise-visible.py MANAGER ROUNDS AREA [YARDSTICK]
+YARDSTICK names the bare trigger the yardstick rows time ("Reload pressed by
+a bare tool" unless given)."""
 import statistics
 import sys
 
 manager, rounds, area = sys.argv[1:4]
+yardstick = sys.argv[4] if len(sys.argv) > 4 else "Reload pressed by a bare tool"
 rows = [line.split() for line in sys.stdin if line.strip()]
 
 
@@ -39,7 +42,8 @@ row("the press -> first changed frame:", [since_press(r, 0) for r in rows])
 row("xdotool started -> first frame of the new order:", [number(r[1]) for r in rows])
 row("xdotool started -> the X server takes its press:", [number(r[4]) for r in rows])
 print("yardsticks, the same session:")
-row("Reload pressed by a bare tool (metadata set by hand) -> new order:", [number(r[7]) for r in rows])
-row("Reload pressed by a bare tool -> first changed frame:", [number(r[6]) for r in rows])
+row(f"{yardstick} (metadata set by hand) -> new order:" if len(sys.argv) <= 4 else f"{yardstick} -> new order:",
+    [number(r[7]) for r in rows])
+row(f"{yardstick} -> first changed frame:", [number(r[6]) for r in rows])
 row("one xprop run (_NET_ACTIVE_WINDOW):", [number(r[12]) for r in rows])
 row("resolution: median gap between two reads of the window's pixels:", [number(r[3]) for r in rows])

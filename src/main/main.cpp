@@ -1,5 +1,6 @@
-// quorvel: the program. Composes the Linux services and a front end into a
-// platform and hands it to the controller.
+// quorvel's program proper, which the quorvel command starts for a run: composes
+// the Linux services and a front end into a platform and hands it to the
+// controller. Given --finder, it also answers what the command answers itself.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include "linux/Resources.h"
 #include "linux/StringsLocalizer.h"
 #include "linux/XdgAutostartLoginItem.h"
+#include "main/CommandDelivery.h"
 #include "main/CommandLine.h"
 #include "main/ControlActions.h"
 #include "main/FrontEndSelection.h"
@@ -47,23 +49,6 @@ int fail(const std::string& line) {
 }
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-// One request to the running Quorvel; silent when it was delivered. Its
-// answer is one line of its own: the bus library's warnings, some of them
-// raised while the process ends, would only blur it.
-int sendCommand(int argc, char** argv, const ControlRequest& request) {
-    qInstallMessageHandler(dropMessage);
-    QCoreApplication app(argc, argv);
-    std::string detail;
-    switch (sendControlRequest(request, detail)) {
-        case ControlDelivery::delivered: return 0;
-        case ControlDelivery::notRunning: return fail("Quorvel is not running");
-        case ControlDelivery::noBus: return fail("Quorvel is not running (no session bus: " + detail + ")");
-        case ControlDelivery::refused: return fail("Quorvel did not take the command: " + detail);
-        case ControlDelivery::heldByAnother: return fail("Quorvel is not running; " + detail);
-    }
-    return 1;
-}
 
 // Runs Quorvel with the chosen front end until it quits.
 int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderRequest finder) {
@@ -172,7 +157,7 @@ int main(int argc, char** argv) {
         case CommandLine::Kind::usageError:
             std::fprintf(stderr, "quorvel: %s\n", line.error.c_str());
             return 2;
-        case CommandLine::Kind::control: return sendCommand(argc, argv, line.request);
+        case CommandLine::Kind::control: return deliverCommand(argc, argv, line.request);
         case CommandLine::Kind::run: break;
     }
     return runProgram(argc, argv, line, finderOption.request);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,21 @@ int fail(const std::string& line) {
 }
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+// The quorvel command that started this program: what a login item should
+// run. It is ../bin/quorvel once installed and ../src/quorvel in a build tree.
+std::string quorvelCommand() {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    const std::string self = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string("quorvel");
+    const std::string folder = self.substr(0, self.find_last_of('/'));
+    for (const char* candidate : {"/../bin/quorvel", "/../src/quorvel"}) {
+        if (isExecutable(folder + candidate)) return folder + candidate;
+    }
+    return self;
+}
 
 // Runs Quorvel with the chosen front end until it quits.
 int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderRequest finder) {
@@ -97,7 +113,8 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
     scriptOptions.report = [log](const std::string& text) { log->log(text); };
     platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(scriptOptions);
     platform.workspace = std::make_shared<LinuxWorkspace>();
-    platform.loginItem = std::make_shared<XdgAutostartLoginItem>();
+    platform.loginItem = std::make_shared<XdgAutostartLoginItem>(
+        XdgAutostartLoginItem::programToStart(quorvelCommand(), QUORVEL_INSTALLED_PROGRAM), "com.quorvel.app");
     platform.system = std::make_shared<LinuxSystemServices>(resources);
     // A real file manager's name replaces Finder's in what the user reads.
     const std::string language = StringsLocalizer::languageFromEnvironment();

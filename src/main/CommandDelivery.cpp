@@ -1,11 +1,9 @@
 #include "main/CommandDelivery.h"
 
-#include <QCoreApplication>
-
 #include <cstdio>
 #include <string>
 
-#include "control/ControlBus.h"
+#include "control/ControlClient.h"
 
 namespace quorvel {
 namespace {
@@ -15,15 +13,9 @@ int fail(const std::string& line) {
     return 1;
 }
 
-void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 }  // namespace
 
-// The answer is one line of its own: the bus library's warnings, some of them
-// raised while the process ends, would only blur it.
-int deliverCommand(int argc, char** argv, const ControlRequest& request) {
-    qInstallMessageHandler(dropMessage);
-    QCoreApplication app(argc, argv);
+int deliverCommand(const ControlRequest& request) {
     std::string detail;
     switch (sendControlRequest(request, detail)) {
         case ControlDelivery::delivered: return 0;

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         case CommandLine::Kind::usageError:
             std::fprintf(stderr, "quorvel: %s\n", line.error.c_str());
             return 2;
-        case CommandLine::Kind::control: return deliverCommand(argc, argv, line.request);
+        case CommandLine::Kind::control: return deliverCommand(line.request);
         case CommandLine::Kind::run: break;
     }
     return runProgram(argv);

@@ -20,14 +20,13 @@ namespace {
 
 using namespace quorvel;
 
-// The program proper: ../libexec/quorvel from this command's folder, in an
-// installed tree as in the build tree.
+// The program proper: quorvel-program beside this command.
 std::string programPath() {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     const std::string self = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
     const auto slash = self.find_last_of('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/../libexec/quorvel";
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/quorvel-program";
 }
 
 bool mentionsFinder(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -53,17 +54,14 @@ void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
-// The quorvel command that started this program: what a login item should
-// run. It is ../bin/quorvel once installed and ../src/quorvel in a build tree.
+// The quorvel command beside this program, which started it: what a login
+// item should run.
 std::string quorvelCommand() {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     const std::string self = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string("quorvel");
-    const std::string folder = self.substr(0, self.find_last_of('/'));
-    for (const char* candidate : {"/../bin/quorvel", "/../src/quorvel"}) {
-        if (isExecutable(folder + candidate)) return folder + candidate;
-    }
-    return self;
+    const std::string command = self.substr(0, self.find_last_of('/') + 1) + "quorvel";
+    return isExecutable(command) ? command : self;
 }
 
 // Runs Quorvel with the chosen front end until it quits.
@@ -161,6 +159,8 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Seen in process lists under the command's name, which is what started it.
+    ::prctl(PR_SET_NAME, "quorvel", 0, 0, 0);
     const auto finderOption = desktops::takeFinderOption(argc, argv);
     if (!finderOption.error.empty()) {
         std::fprintf(stderr, "quorvel: %s\n", finderOption.error.c_str());

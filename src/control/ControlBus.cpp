@@ -33,27 +33,6 @@ QDBusMessage callBusDaemon(QDBusConnection& bus, const char* method, const QList
     return bus.call(call, QDBus::Block, 5000);
 }
 
-// How long a holder of the name may take to show it is Quorvel: Quorvel
-// answers introspection from its main loop at once.
-constexpr int kIntrospectionTimeoutMs = 2000;
-
-bool isGoneError(const QDBusMessage& reply) {
-    return reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner") ||
-           reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
-}
-
-// Whether the connection with this unique name serves the control interface.
-bool answersControlInterface(QDBusConnection& bus, const QString& owner) {
-    QDBusMessage call = QDBusMessage::createMethodCall(owner, text(kControlObjectPath),
-                                                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                                                       QStringLiteral("Introspect"));
-    call.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kIntrospectionTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-    const QString xml = reply.arguments().at(0).toString();
-    return xml.contains(QStringLiteral("<interface name=\"") + text(kControlInterface) + QStringLiteral("\""));
-}
-
 }  // namespace
 
 class ControlBusService::Object final : public QDBusVirtualObject {
@@ -133,58 +112,6 @@ void ControlBusService::setHandler(std::function<std::string(const ControlReques
                                    std::function<void(const ControlRequest&)> perform) {
     object_->refusal = std::move(refusal);
     object_->perform = std::move(perform);
-}
-
-ControlOwner findControlOwner(std::string& detail) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        detail = bus.lastError().message().toStdString();
-        if (detail.empty()) detail = "no session bus";
-        return ControlOwner::noBus;
-    }
-    const QDBusMessage owner = callBusDaemon(bus, "GetNameOwner", {text(kControlBusName)});
-    if (isGoneError(owner)) return ControlOwner::nobody;
-    if (owner.type() != QDBusMessage::ReplyMessage || owner.arguments().isEmpty()) {
-        detail = owner.errorMessage().toStdString();
-        return ControlOwner::noBus;
-    }
-    const QString unique = owner.arguments().at(0).toString();
-    if (answersControlInterface(bus, unique)) return ControlOwner::quorvel;
-    // The name may have changed hands meanwhile; only its holder now counts.
-    const QDBusMessage still = callBusDaemon(bus, "GetNameOwner", {text(kControlBusName)});
-    if (isGoneError(still)) return ControlOwner::nobody;
-    const QDBusMessage pid = callBusDaemon(bus, "GetConnectionUnixProcessID", {unique});
-    const std::string process = pid.type() == QDBusMessage::ReplyMessage && !pid.arguments().isEmpty()
-                                    ? std::to_string(pid.arguments().at(0).toUInt())
-                                    : std::string("unknown");
-    detail = std::string("another program holds ") + kControlBusName + " (bus name " + unique.toStdString() +
-             ", process " + process + ")";
-    return ControlOwner::anotherProgram;
-}
-
-ControlDelivery sendControlRequest(const ControlRequest& request, std::string& detail) {
-    switch (findControlOwner(detail)) {
-        case ControlOwner::noBus: return ControlDelivery::noBus;
-        case ControlOwner::nobody: return ControlDelivery::notRunning;
-        case ControlOwner::anotherProgram: return ControlDelivery::heldByAnother;
-        case ControlOwner::quorvel: break;
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(text(kControlBusName), text(kControlObjectPath), text(kControlInterface),
-                                       QString::fromStdString(controlMethodName(request.command)));
-    call.setAutoStartService(false);
-    if (request.command == ControlCommand::alignFavourite) call << static_cast<int>(request.slot);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        // The name went away between the look-up and the call.
-        if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")) {
-            return ControlDelivery::notRunning;
-        }
-        detail = reply.errorMessage().toStdString();
-        return ControlDelivery::refused;
-    }
-    return ControlDelivery::delivered;
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "control/ControlClient.h"
 #include "control/ControlRequest.h"
 
 namespace quorvel {
@@ -33,18 +34,5 @@ private:
     std::unique_ptr<Object> object_;
     bool claimed_ = false;
 };
-
-// Who holds the bus name now. Quorvel is told by its answer to the control
-// interface (an introspection, with a short timeout); any other holder is
-// another program, which `detail` names by its unique bus name and process id.
-// `detail` also explains noBus.
-enum class ControlOwner { quorvel, anotherProgram, nobody, noBus };
-ControlOwner findControlOwner(std::string& detail);
-
-// The command line's end: sends one request to the running Quorvel and
-// returns without waiting for the command to finish. A holder of the name
-// that is not Quorvel gets no request (heldByAnother, named in `detail`).
-enum class ControlDelivery { delivered, notRunning, noBus, refused, heldByAnother };
-ControlDelivery sendControlRequest(const ControlRequest& request, std::string& detail);
 
 }  // namespace quorvel

@@ -1,12 +1,15 @@
-// quorvel: the program. Composes the Linux services and a front end into a
-// platform and hands it to the controller.
+// quorvel's program proper, which the quorvel command starts for a run: composes
+// the Linux services and a front end into a platform and hands it to the
+// controller. Given --finder, it also answers what the command answers itself.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +35,7 @@
 #include "linux/Resources.h"
 #include "linux/StringsLocalizer.h"
 #include "linux/XdgAutostartLoginItem.h"
+#include "main/CommandDelivery.h"
 #include "main/CommandLine.h"
 #include "main/ControlActions.h"
 #include "main/FrontEndSelection.h"
@@ -48,21 +52,16 @@ int fail(const std::string& line) {
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// One request to the running Quorvel; silent when it was delivered. Its
-// answer is one line of its own: the bus library's warnings, some of them
-// raised while the process ends, would only blur it.
-int sendCommand(int argc, char** argv, const ControlRequest& request) {
-    qInstallMessageHandler(dropMessage);
-    QCoreApplication app(argc, argv);
-    std::string detail;
-    switch (sendControlRequest(request, detail)) {
-        case ControlDelivery::delivered: return 0;
-        case ControlDelivery::notRunning: return fail("Quorvel is not running");
-        case ControlDelivery::noBus: return fail("Quorvel is not running (no session bus: " + detail + ")");
-        case ControlDelivery::refused: return fail("Quorvel did not take the command: " + detail);
-        case ControlDelivery::heldByAnother: return fail("Quorvel is not running; " + detail);
-    }
-    return 1;
+bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+// The quorvel command beside this program, which started it: what a login
+// item should run.
+std::string quorvelCommand() {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    const std::string self = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string("quorvel");
+    const std::string command = self.substr(0, self.find_last_of('/') + 1) + "quorvel";
+    return isExecutable(command) ? command : self;
 }
 
 // Runs Quorvel with the chosen front end until it quits.
@@ -112,7 +111,8 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
     scriptOptions.report = [log](const std::string& text) { log->log(text); };
     platform.scriptTasks = std::make_shared<LinuxScriptTaskService>(scriptOptions);
     platform.workspace = std::make_shared<LinuxWorkspace>();
-    platform.loginItem = std::make_shared<XdgAutostartLoginItem>();
+    platform.loginItem = std::make_shared<XdgAutostartLoginItem>(
+        XdgAutostartLoginItem::programToStart(quorvelCommand(), QUORVEL_INSTALLED_PROGRAM), "com.quorvel.app");
     platform.system = std::make_shared<LinuxSystemServices>(resources);
     // A real file manager's name replaces Finder's in what the user reads.
     const std::string language = StringsLocalizer::languageFromEnvironment();
@@ -159,6 +159,8 @@ int runProgram(int argc, char** argv, const CommandLine& line, desktops::FinderR
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Seen in process lists under the command's name, which is what started it.
+    ::prctl(PR_SET_NAME, "quorvel", 0, 0, 0);
     const auto finderOption = desktops::takeFinderOption(argc, argv);
     if (!finderOption.error.empty()) {
         std::fprintf(stderr, "quorvel: %s\n", finderOption.error.c_str());
@@ -172,7 +174,7 @@ int main(int argc, char** argv) {
         case CommandLine::Kind::usageError:
             std::fprintf(stderr, "quorvel: %s\n", line.error.c_str());
             return 2;
-        case CommandLine::Kind::control: return sendCommand(argc, argv, line.request);
+        case CommandLine::Kind::control: return deliverCommand(line.request);
         case CommandLine::Kind::run: break;
     }
     return runProgram(argc, argv, line, finderOption.request);

@@ -2,7 +2,8 @@
 // terminal front end, fed from a pipe that stays open) takes each command the
 // way its menu item runs, a second start finds it, signals end it as Quit
 // does, with nobody there each command says so in one line, and another
-// program holding the name is named and fails both.
+// program holding the name is named and fails both; the command answers
+// those itself and hands every run to the program proper.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -235,6 +236,45 @@ TEST_F(ControlEndToEnd, TheDesktopFrontEndWithoutADisplayEndsWithOneLine) {
         EXPECT_EQ(ran.out.rfind("quorvel: cannot start the desktop front end: ", 0), 0u) << ran.out;
         EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1) << ran.out;
     }
+}
+
+// The command answers what needs only the bus itself and hands every run, and
+// every line with --finder, to quorvel-program beside it: alone, it still
+// answers, and says plainly that it cannot start Quorvel.
+TEST_F(ControlEndToEnd, TheCommandAnswersItselfAndHandsEveryRunToTheProgramBesideIt) {
+    const std::string alone = path("alone");
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(QUORVEL_BINARY, alone + "/quorvel");
+    const std::string cannotStart = "quorvel: cannot start " + alone + "/quorvel-program: No such file or directory\n";
+    struct Case {
+        std::string program;
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    };
+    const std::string built = QUORVEL_BINARY;
+    const std::vector<Case> cases{
+        {alone + "/quorvel", {"align", "window"}, 1, "quorvel: Quorvel is not running\n"},
+        {alone + "/quorvel", {"align", "sideways"}, 2, "quorvel: cannot align sideways (see --help)\n"},
+        {alone + "/quorvel", {"--terminal"}, 1, cannotStart},
+        {alone + "/quorvel", {"--finder", "stand-in", "menu"}, 1, cannotStart},
+        {built, {"--finder", "stand-in", "menu"}, 1, "quorvel: Quorvel is not running\n"},
+        {built, {"--finder=nowhere", "menu"}, 2,
+         "quorvel: unknown Finder \u201cnowhere\u201d for --finder (auto, stand-in, xfce, caja, nemo, dolphin or nautilus)\n"},
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> command{test.program};
+        command.insert(command.end(), test.arguments.begin(), test.arguments.end());
+        const std::string out = path("command.out");
+        std::filesystem::remove(out);
+        const pid_t pid = spawn(command, out);
+        ASSERT_NE(pid, 0);
+        EXPECT_EQ(waitForExit(pid), test.status) << test.program << " " << test.arguments.front();
+        EXPECT_EQ(readFile(out), test.out) << test.program << " " << test.arguments.front();
+    }
+    const Ran version = quorvel({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("quorvel ", 0), 0u) << version.out;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ grep -q "fonts-noto-color-emoji" <<<"$recommends" || fail "Recommends lacks font
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 id=com.quorvel.app
-for file in usr/bin/quorvel usr/bin/quorvel-finder \
+for file in usr/bin/quorvel usr/bin/quorvel-program usr/bin/quorvel-finder \
     usr/share/quorvel/en.lproj/Localizable.strings usr/share/quorvel/fr.lproj/Localizable.strings \
     usr/share/quorvel/en.lproj/Linux.strings usr/share/quorvel/fr.lproj/Linux.strings \
     usr/share/quorvel/en.lproj/FileManager.strings usr/share/quorvel/fr.lproj/FileManager.strings \

@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$(cd "${1:?usage: timeline-quorvel.sh BUILD_DIR}" && pwd)
 dir=$(mktemp -d)
-cp "$build/src/quorvel" "$dir/quorvel"
+cp "$build/src/quorvel" "$build/src/quorvel-program" "$dir/"
 cat > "$dir/quorvel-atspi" <<WRAP
 #!/bin/sh
 REAL_READER="$build/src/quorvel-atspi" exec python3 "$(cd "$(dirname "$0")" && pwd)/reader-timeline.py" "\$@"

@@ -18,7 +18,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-noto-color-emoji
   libplist-dev shared-mime-info
-  libglib2.0-dev dbus at-spi2-core libatspi2.0-dev
+  libglib2.0-dev libdbus-1-dev dbus at-spi2-core libatspi2.0-dev
   libx11-dev libxcb1-dev libxcb-ewmh-dev
 )
 

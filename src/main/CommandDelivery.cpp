@@ -27,4 +27,17 @@ int deliverCommand(const ControlRequest& request) {
     return 1;
 }
 
+std::optional<int> answerWithoutRunning(const CommandLine& line, const char* version) {
+    switch (line.kind) {
+        case CommandLine::Kind::help: std::fputs(kCommandLineHelp, stdout); return 0;
+        case CommandLine::Kind::version: std::printf("quorvel %s\n", version); return 0;
+        case CommandLine::Kind::usageError:
+            std::fprintf(stderr, "quorvel: %s\n", line.error.c_str());
+            return 2;
+        case CommandLine::Kind::control: return deliverCommand(line.request);
+        case CommandLine::Kind::run: break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace quorvel

@@ -49,14 +49,6 @@ int main(int argc, char** argv) {
     // --finder and its errors are the program's own: it gets such a line whole.
     if (mentionsFinder(argc, argv)) return runProgram(argv);
     const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (line.kind) {
-        case CommandLine::Kind::help: std::fputs(kCommandLineHelp, stdout); return 0;
-        case CommandLine::Kind::version: std::printf("quorvel %s\n", QUORVEL_VERSION); return 0;
-        case CommandLine::Kind::usageError:
-            std::fprintf(stderr, "quorvel: %s\n", line.error.c_str());
-            return 2;
-        case CommandLine::Kind::control: return deliverCommand(line.request);
-        case CommandLine::Kind::run: break;
-    }
+    if (auto answered = answerWithoutRunning(line, QUORVEL_VERSION)) return *answered;
     return runProgram(argv);
 }

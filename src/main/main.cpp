@@ -168,14 +168,6 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLine line = parseCommandLine(arguments);
-    switch (line.kind) {
-        case CommandLine::Kind::help: std::fputs(kCommandLineHelp, stdout); return 0;
-        case CommandLine::Kind::version: std::printf("quorvel %s\n", QUORVEL_VERSION); return 0;
-        case CommandLine::Kind::usageError:
-            std::fprintf(stderr, "quorvel: %s\n", line.error.c_str());
-            return 2;
-        case CommandLine::Kind::control: return deliverCommand(line.request);
-        case CommandLine::Kind::run: break;
-    }
+    if (auto answered = answerWithoutRunning(line, QUORVEL_VERSION)) return *answered;
     return runProgram(argc, argv, line, finderOption.request);
 }

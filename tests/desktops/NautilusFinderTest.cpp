@@ -180,15 +180,17 @@ protected:
     }
 
     // Plays GNOME Files' view of a folder: it keeps what it last read of the
-    // folder's metadata, read again when the folder's change is announced
-    // (unless `rereads` is false: the news came too late), and when told to
-    // retake its sort, one that differs from the order it shows is shown and
-    // written back in GNOME Files' own words.
-    void playView(const std::string& folder, bool rereads) {
+    // folder's metadata, read again once the folder's change was announced
+    // and the views were told to retake their sort `rereadAt` times (the
+    // news of the change may come after the first; 0: it never comes). Told
+    // to retake it, a view shows a sort that differs from the one it shows
+    // and writes it back in GNOME Files' own words.
+    void playView(const std::string& folder, int rereadAt) {
         shown = read = {metadata.at(folder, kSortByKey), metadata.at(folder, kSortReversedKey)};
         const std::size_t announcedBefore = metadata.announced.size();
-        actions.onRetake = [this, folder, rereads, announcedBefore] {
-            if (rereads && metadata.announced.size() > announcedBefore && metadata.announced.back() == folder) {
+        actions.onRetake = [this, folder, rereadAt, announcedBefore] {
+            if (rereadAt > 0 && actions.retakes >= rereadAt && metadata.announced.size() > announcedBefore &&
+                metadata.announced.back() == folder) {
                 read = {metadata.at(folder, kSortByKey), metadata.at(folder, kSortReversedKey)};
             }
             std::string direction = read.second;
@@ -263,17 +265,19 @@ TEST_F(NautilusFinderTest, AFolderIsReSortedInPlaceWhenGnomeFilesTakesItOtherwis
     struct Case {
         const char* name;
         bool preferences;  // GNOME Files' sort preferences can be changed
-        bool rereads;      // it reads the folder's metadata again before its views retake their sort
+        int rereadAt;      // the views' retake by which GNOME Files read the folder's metadata again; 0: none
         bool reloadFails;
+        int retakes;
         bool inPlace;
         bool notice;
         bool fails;
     };
     const Case cases[] = {
-        {"taken in place", true, true, false, true, false, false},
-        {"no preferences to change", false, true, false, false, false, false},
-        {"views retake what they read before", true, false, false, false, true, false},
-        {"not taken, and the reload fails", true, false, true, false, true, true},
+        {"taken in place", true, 1, false, 1, true, false, false},
+        {"taken once told again", true, 2, false, 2, true, false, false},
+        {"no preferences to change", false, 1, false, 1, false, false, false},
+        {"views retake what they read before", true, 0, false, 2, false, true, false},
+        {"not taken, and the reload fails", true, 0, true, 2, false, true, true},
     };
     const std::string folder = makeFolder("home/Work");
     const std::uint32_t window = addNautilus("Work", 1);
@@ -282,7 +286,7 @@ TEST_F(NautilusFinderTest, AFolderIsReSortedInPlaceWhenGnomeFilesTakesItOtherwis
         metadata.values.clear();
         (void)metadata.set(folder, kSortByKey, "name");
         (void)metadata.set(folder, kSortReversedKey, "false");
-        playView(folder, c.rereads);
+        playView(folder, c.rereadAt);
         if (!c.preferences) actions.onRetake = nullptr;
         actions.reloadFails = c.reloadFails;
         actions.activated.clear();
@@ -293,14 +297,14 @@ TEST_F(NautilusFinderTest, AFolderIsReSortedInPlaceWhenGnomeFilesTakesItOtherwis
         const auto outcome = finder->cleanUp(static_cast<int>(window), finder::ArrangeBy::size);
 
         EXPECT_EQ(outcome.has_value(), c.fails);
-        EXPECT_EQ(actions.retakes, 1);
+        EXPECT_EQ(actions.retakes, c.retakes);
         // Stored in GNOME Files' own words whatever came of it.
         EXPECT_EQ(metadata.at(folder, kSortByKey), "size");
         EXPECT_EQ(metadata.at(folder, kSortReversedKey), "true");
         if (c.inPlace) {
             EXPECT_TRUE(actions.activated.empty());
             EXPECT_EQ(shown, std::make_pair(std::string("size"), std::string("true")));
-            EXPECT_LT(waited, 0.05);
+            EXPECT_LT(waited, 0.1);
         } else {
             EXPECT_THAT(actions.activated, ElementsAre("reload /org/gnome/Nautilus/window/1"));
         }
@@ -315,7 +319,7 @@ TEST_F(NautilusFinderTest, AFolderIsReSortedInPlaceWhenGnomeFilesTakesItOtherwis
     }
 
     // An order an earlier reload failed to show is shown by a reload, though GNOME Files would take it in place.
-    playView(folder, true);
+    playView(folder, 1);
     actions.reloadFails = false;
     actions.activated.clear();
     actions.retakes = 0;

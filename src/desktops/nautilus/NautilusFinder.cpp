@@ -18,6 +18,10 @@ constexpr const char* kReload = "reload";
 // milliseconds when seen), and how often its metadata is read meanwhile.
 constexpr int kInPlacePolls = 30;
 constexpr double kInPlacePollSeconds = 0.01;
+// GNOME Files hears of the folder's change and of its preference on two
+// ways, in either order: when the views have not taken the order by then,
+// they are told once more, after GNOME Files has surely read the folder again.
+constexpr int kRetakeAgainAfterPolls = 5;
 
 // GNOME Files reads "true" and "false" in any case and writes them in lower
 // case: the direction written in upper case, read back in lower case, says
@@ -119,6 +123,7 @@ Expected<bool> NautilusFinder::sortInPlace(const std::string& folder) {
         sortBy = metadata_.get(folder, kSortByKey);
         taken = reversed && *reversed == ownDirection(sort->reversed) && sortBy && *sortBy == sort->sortBy;
         if (taken || poll == kInPlacePolls) break;
+        if (poll == kRetakeAgainAfterPolls && (failed = actions_.retakeSorts())) break;
         if (pause_) pause_(kInPlacePollSeconds);
     }
     // Written in its own words again, whatever came of it; the finder takes this as no change of the folder's.

@@ -19,8 +19,13 @@ inline constexpr const char* kNautilusClass = "org.gnome.Nautilus";
 // every view's sort from it (sortInPlace); where that can't be done or does
 // not take, its own "reload" action is activated over the bus: on the
 // window the X11 property names, else on those GNOME Files lists as showing
-// the folder. Neither needs a keystroke or moves the focus. GNOME draws no
-// desktop icons: the desktop's terms answer as in any session without them.
+// the folder. Neither needs a keystroke or moves the focus. The view's own
+// sort action ("view.sort", which takes a parameter) can't be reached: the
+// window exports only its "win" actions on the bus, GTK 4 offers a widget's
+// actions over AT-SPI only when they take none, and the view menu's sort
+// items are on the accessibility bus only while its popover is open. GNOME
+// draws no desktop icons: the desktop's terms answer as in any session
+// without them.
 class NautilusFinder final : public desktops::FileManagerFinder {
 public:
     // services.accessibility reads breadcrumbs as paths (BreadcrumbFolders).

@@ -3,6 +3,8 @@
 // actions, driven by the scripts the app generates; and how GNOME Files is
 // found and named.
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -128,8 +130,18 @@ public:
     }
     std::optional<PlatformError> activate(const std::string& windowPath, const std::string& action) override {
         activated.push_back(action + " " + windowPath);
+        if (reloadFails) return PlatformError::withMessage("No such object path “" + windowPath + "”");
         return std::nullopt;
     }
+    std::optional<PlatformError> retakeSorts() override {
+        ++retakes;
+        if (!onRetake) return PlatformError::withMessage("GNOME Files' preferences are not installed");
+        onRetake();
+        return std::nullopt;
+    }
+    bool reloadFails = false;
+    int retakes = 0;
+    std::function<void()> onRetake;  // plays GNOME Files' views; nothing: its preferences aren't installed
     std::vector<std::string> unnamed;  // windows on the bus whose X window names none
     // What GNOME Files lists as each window's folders; nothing: it lists none (an older one).
     std::optional<std::map<std::string, std::vector<std::string>>> folders;
@@ -147,7 +159,8 @@ protected:
             session, roots, desktops::isFolder, [this](const std::string& f) { return unreadable.count(f) == 0; });
         finder = std::make_unique<NautilusFinder>(
             desktops::SessionServices{session, *folders, metadata, session,
-                                      [this](const std::string& line) { notices.push_back(line); }},
+                                      [this](const std::string& line) { notices.push_back(line); },
+                                      [this](double seconds) { waited += seconds; }},
             actions, desktop());
     }
 
@@ -166,17 +179,42 @@ protected:
         return id;
     }
 
+    // Plays GNOME Files' view of a folder: it keeps what it last read of the
+    // folder's metadata, read again once the folder's change was announced
+    // and the views were told to retake their sort `rereadAt` times (the
+    // news of the change may come after the first; 0: it never comes). Told
+    // to retake it, a view shows a sort that differs from the one it shows
+    // and writes it back in GNOME Files' own words.
+    void playView(const std::string& folder, int rereadAt) {
+        shown = read = {metadata.at(folder, kSortByKey), metadata.at(folder, kSortReversedKey)};
+        const std::size_t announcedBefore = metadata.announced.size();
+        actions.onRetake = [this, folder, rereadAt, announcedBefore] {
+            if (rereadAt > 0 && actions.retakes >= rereadAt && metadata.announced.size() > announcedBefore &&
+                metadata.announced.back() == folder) {
+                read = {metadata.at(folder, kSortByKey), metadata.at(folder, kSortReversedKey)};
+            }
+            std::string direction = read.second;
+            for (char& c : direction) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (std::make_pair(read.first, direction) == shown) return;
+            shown = {read.first, direction};
+            (void)metadata.set(folder, kSortByKey, shown.first);
+            (void)metadata.set(folder, kSortReversedKey, shown.second);
+        };
+    }
+
     finder::ScriptOutcome run(const std::string& script) {
         DictionaryHost host(*finder);
         return finder::runScript(script, host);
     }
 
+    std::pair<std::string, std::string> shown, read;  // the played view's sort: by, reversed
     BreadcrumbRoots roots;
     FakeSession session;
     FakeFolderMetadata metadata;
     FakeWindowActions actions;
     std::set<std::string> unreadable;
     std::vector<std::string> notices;
+    double waited = 0;  // virtual seconds
     std::unique_ptr<BreadcrumbFolders> folders;
     std::unique_ptr<NautilusFinder> finder;
 };
@@ -216,6 +254,84 @@ TEST_F(NautilusFinderTest, EachCriterionBecomesGnomeFilesSortOrAnErrorForKind) {
         ASSERT_TRUE(arrangement && *arrangement);
         EXPECT_EQ(finder::termOf(**arrangement), c.term);
     }
+    EXPECT_EQ(session.active, kTerminal);
+    EXPECT_TRUE(session.events.empty());  // no control pressed, no key
+}
+
+// The folder's views re-sort in place once GNOME Files has read the new
+// order and written it back as taken; otherwise the window is reloaded, and
+// never reported shown without one or the other.
+TEST_F(NautilusFinderTest, AFolderIsReSortedInPlaceWhenGnomeFilesTakesItOtherwiseReloaded) {
+    struct Case {
+        const char* name;
+        bool preferences;  // GNOME Files' sort preferences can be changed
+        int rereadAt;      // the views' retake by which GNOME Files read the folder's metadata again; 0: none
+        bool reloadFails;
+        int retakes;
+        bool inPlace;
+        bool notice;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"taken in place", true, 1, false, 1, true, false, false},
+        {"taken once told again", true, 2, false, 2, true, false, false},
+        {"no preferences to change", false, 1, false, 1, false, false, false},
+        {"views retake what they read before", true, 0, false, 2, false, true, false},
+        {"not taken, and the reload fails", true, 0, true, 2, false, true, true},
+    };
+    const std::string folder = makeFolder("home/Work");
+    const std::uint32_t window = addNautilus("Work", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        metadata.values.clear();
+        (void)metadata.set(folder, kSortByKey, "name");
+        (void)metadata.set(folder, kSortReversedKey, "false");
+        playView(folder, c.rereadAt);
+        if (!c.preferences) actions.onRetake = nullptr;
+        actions.reloadFails = c.reloadFails;
+        actions.activated.clear();
+        actions.retakes = 0;
+        notices.clear();
+        waited = 0;
+
+        const auto outcome = finder->cleanUp(static_cast<int>(window), finder::ArrangeBy::size);
+
+        EXPECT_EQ(outcome.has_value(), c.fails);
+        EXPECT_EQ(actions.retakes, c.retakes);
+        // Stored in GNOME Files' own words whatever came of it.
+        EXPECT_EQ(metadata.at(folder, kSortByKey), "size");
+        EXPECT_EQ(metadata.at(folder, kSortReversedKey), "true");
+        if (c.inPlace) {
+            EXPECT_TRUE(actions.activated.empty());
+            EXPECT_EQ(shown, std::make_pair(std::string("size"), std::string("true")));
+            EXPECT_LT(waited, 0.1);
+        } else {
+            EXPECT_THAT(actions.activated, ElementsAre("reload /org/gnome/Nautilus/window/1"));
+        }
+        if (c.notice) {
+            EXPECT_THAT(notices, ElementsAre("GNOME Files did not take the new order of " + folder +
+                                             " in place. It was reloaded instead."));
+            EXPECT_GT(waited, 0.2);  // given its time first
+        } else {
+            EXPECT_TRUE(notices.empty()) << notices.front();
+        }
+        EXPECT_EQ(metadata.at(folder, "metadata::quorvel-order-not-shown"), c.fails ? "true" : "");
+    }
+
+    // An order an earlier reload failed to show is shown by a reload, though GNOME Files would take it in place.
+    playView(folder, 1);
+    actions.reloadFails = false;
+    actions.activated.clear();
+    actions.retakes = 0;
+    ASSERT_FALSE(finder->cleanUp(static_cast<int>(window), finder::ArrangeBy::size));
+    EXPECT_EQ(actions.retakes, 0);
+    EXPECT_THAT(actions.activated, ElementsAre("reload /org/gnome/Nautilus/window/1"));
+
+    // Nothing changed since: nothing is asked of GNOME Files at all.
+    actions.activated.clear();
+    ASSERT_FALSE(finder->cleanUp(static_cast<int>(window), finder::ArrangeBy::size));
+    EXPECT_EQ(actions.retakes, 0);
+    EXPECT_TRUE(actions.activated.empty());
     EXPECT_EQ(session.active, kTerminal);
     EXPECT_TRUE(session.events.empty());  // no control pressed, no key
 }

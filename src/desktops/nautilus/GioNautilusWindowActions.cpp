@@ -12,11 +12,17 @@ namespace quorvel::nautilus {
 namespace {
 
 constexpr const char* kWindowsPath = "/org/gnome/Nautilus/window";
+constexpr const char* kPreferencesSchema = "org.gnome.nautilus.preferences";
+// Each open view answers a change of it by taking its folder's sort from the
+// folder's metadata; a folder showing an order has that metadata of its
+// own, so its view keeps the order the metadata names.
+constexpr const char* kReversedByDefault = "default-sort-in-reverse-order";
 
 }  // namespace
 
 GioNautilusWindowActions::~GioNautilusWindowActions() {
     if (xcb_ != nullptr) xcb_disconnect(xcb_);
+    if (preferences_ != nullptr) g_object_unref(preferences_);
 }
 
 // A UTF8_STRING property of the window; "" when it has none.
@@ -118,6 +124,43 @@ std::optional<PlatformError> GioNautilusWindowActions::activate(const std::strin
                            ("activate " + action + " on the GNOME Files window " + windowPath).c_str());
     if (!reply) return reply.error();
     g_variant_unref(*reply);
+    return std::nullopt;
+}
+
+std::optional<PlatformError> GioNautilusWindowActions::retakeSorts() {
+    if (preferences_ == nullptr) {
+        // g_settings_new aborts the program on a schema that isn't installed: it is looked up first.
+        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+        GSettingsSchema* schema =
+            source != nullptr ? g_settings_schema_source_lookup(source, kPreferencesSchema, TRUE) : nullptr;
+        if (schema != nullptr && g_settings_schema_has_key(schema, kReversedByDefault)) {
+            preferences_ = g_settings_new_full(schema, nullptr, nullptr);
+        }
+        if (schema != nullptr) g_settings_schema_unref(schema);
+        if (preferences_ == nullptr) {
+            return PlatformError::withMessage("GNOME Files' preferences (" + std::string(kPreferencesSchema) +
+                                              ") are not installed");
+        }
+    }
+    if (!g_settings_is_writable(preferences_, kReversedByDefault)) {
+        return PlatformError::withMessage("GNOME Files' preference " + std::string(kReversedByDefault) +
+                                          " is locked");
+    }
+    // Put back as it was: the user's own value, or none (the default) when the user never set one.
+    GVariant* own = g_settings_get_user_value(preferences_, kReversedByDefault);
+    const bool flipped =
+        g_settings_set_boolean(preferences_, kReversedByDefault, !g_settings_get_boolean(preferences_, kReversedByDefault));
+    if (own != nullptr) {
+        g_settings_set_value(preferences_, kReversedByDefault, own);
+        g_variant_unref(own);
+    } else {
+        g_settings_reset(preferences_, kReversedByDefault);
+    }
+    g_settings_sync();
+    if (!flipped) {
+        return PlatformError::withMessage("GNOME Files' preference " + std::string(kReversedByDefault) +
+                                          " could not be changed");
+    }
     return std::nullopt;
 }
 

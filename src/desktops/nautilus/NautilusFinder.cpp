@@ -14,6 +14,21 @@ using finder::ViewKind;
 constexpr const char* kViewKey = "metadata::nautilus-default-view";
 constexpr const char* kReload = "reload";
 
+// How long GNOME Files is given to take a folder's order in place (a few
+// milliseconds when seen), and how often its metadata is read meanwhile.
+constexpr int kInPlacePolls = 30;
+constexpr double kInPlacePollSeconds = 0.01;
+// GNOME Files hears of the folder's change and of its preference on two
+// ways, in either order: when the views have not taken the order by then,
+// they are told once more, after GNOME Files has surely read the folder again.
+constexpr int kRetakeAgainAfterPolls = 5;
+
+// GNOME Files reads "true" and "false" in any case and writes them in lower
+// case: the direction written in upper case, read back in lower case, says
+// that a view took the folder's order and wrote it back as its own.
+std::string markedDirection(bool reversed) { return reversed ? "TRUE" : "FALSE"; }
+std::string ownDirection(bool reversed) { return reversed ? "true" : "false"; }
+
 PlatformError error(std::string message) { return PlatformError::withMessage(std::move(message)); }
 
 // One folder whether or not its path ends with "/".
@@ -31,6 +46,7 @@ NautilusFinder::NautilusFinder(desktops::SessionServices services, NautilusWindo
     : FileManagerFinder(services, {"GNOME Files", kNautilusBusName, session::FolderWidget::crumbLabels, kViewKey},
                         std::move(desktopFolder)),
       actions_(actions),
+      pause_(services.wait),
       notice_(services.notice),
       desktop_(nullptr, services.notice) {}
 
@@ -84,12 +100,53 @@ std::optional<PlatformError> NautilusFinder::sortFolder(const std::string& folde
     return metadata_.set(folder, kSortReversedKey, sort->reversed ? "true" : "false");
 }
 
+// GNOME Files keeps what it read of a folder's metadata: the folder's
+// change time is moved (nothing else of it changes) for it to read the
+// metadata again, then every view is told to take its sort from it, which
+// re-sorts the folder's views in place. A view whose sort changes writes it
+// back into the metadata in its own words, which is how it is seen to have
+// taken it. Not tried for an order an earlier reload failed to show.
+Expected<bool> NautilusFinder::sortInPlace(const std::string& folder) {
+    if (orderOwed(folder)) return false;
+    auto by = folderArrangement(folder);
+    if (!by || !*by) return false;
+    const auto sort = nautilusSort(**by);
+    if (!sort) return false;
+    auto sortBy = metadata_.get(folder, kSortByKey);
+    if (!sortBy || *sortBy != sort->sortBy) return false;
+    if (metadata_.set(folder, kSortReversedKey, markedDirection(sort->reversed))) return false;
+    std::optional<PlatformError> failed = metadata_.announceChange(folder);
+    if (!failed) failed = actions_.retakeSorts();
+    bool taken = false;
+    for (int poll = 0; !failed && !taken; ++poll) {
+        auto reversed = metadata_.get(folder, kSortReversedKey);
+        sortBy = metadata_.get(folder, kSortByKey);
+        taken = reversed && *reversed == ownDirection(sort->reversed) && sortBy && *sortBy == sort->sortBy;
+        if (taken || poll == kInPlacePolls) break;
+        if (poll == kRetakeAgainAfterPolls && (failed = actions_.retakeSorts())) break;
+        if (pause_) pause_(kInPlacePollSeconds);
+    }
+    // Written in its own words again, whatever came of it; the finder takes this as no change of the folder's.
+    const auto restored = metadata_.set(folder, kSortReversedKey, ownDirection(sort->reversed));
+    trackedMetadata_.takeChange(folder);
+    if (taken) return true;
+    if (failed || restored) return false;  // nothing was asked of the views, or nothing more can be
+    return PlatformError::withMessage("GNOME Files did not take the new order of " + folder + " in place.");
+}
+
+std::optional<PlatformError> NautilusFinder::showSorted(const session::ProgramWindow& window,
+                                                        const std::string& folder) {
+    auto inPlace = sortInPlace(folder);
+    if (inPlace && *inPlace) return std::nullopt;
+    if (!inPlace && notice_) notice_(inPlace.error().localizedDescription + " It was reloaded instead.");
+    return reload(window, folder);
+}
+
 // GNOME Files reads a folder's metadata again when its window reloads. The
 // window's X11 property names its object on the bus; without one (no X11)
 // the windows GNOME Files lists as showing the folder are reloaded; when it
 // lists none, every window is, which shows each of the others as it was.
-std::optional<PlatformError> NautilusFinder::showSorted(const session::ProgramWindow& window,
-                                                        const std::string& folder) {
+std::optional<PlatformError> NautilusFinder::reload(const session::ProgramWindow& window, const std::string& folder) {
     if (const auto path = actions_.objectPathOf(window.x11)) return actions_.activate(*path, kReload);
     std::vector<std::string> showing;
     if (auto listed = actions_.foldersByWindow()) {

@@ -14,11 +14,18 @@ inline constexpr const char* kNautilusClass = "org.gnome.Nautilus";
 
 // Finder's dictionary over GNOME Files (Nautilus 43): its windows and the
 // folder each one's breadcrumbs show (read through BreadcrumbFolders). A
-// folder's order is its own Nautilus metadata, which an open window shows
-// once its own "reload" action is activated over the bus, without a
-// keystroke and without the focus moving: on the window the X11 property
-// names, else on those GNOME Files lists as showing the folder. GNOME draws no desktop icons: the
-// desktop's terms answer as in any session without them.
+// folder's order is its own Nautilus metadata. An open window re-sorts in
+// place once GNOME Files has read that metadata again and is told to take
+// every view's sort from it (sortInPlace); where that can't be done or does
+// not take, its own "reload" action is activated over the bus: on the
+// window the X11 property names, else on those GNOME Files lists as showing
+// the folder. Neither needs a keystroke or moves the focus. The view's own
+// sort action ("view.sort", which takes a parameter) can't be reached: the
+// window exports only its "win" actions on the bus, GTK 4 offers a widget's
+// actions over AT-SPI only when they take none, and the view menu's sort
+// items are on the accessibility bus only while its popover is open. GNOME
+// draws no desktop icons: the desktop's terms answer as in any session
+// without them.
 class NautilusFinder final : public desktops::FileManagerFinder {
 public:
     // services.accessibility reads breadcrumbs as paths (BreadcrumbFolders).
@@ -43,7 +50,14 @@ private:
     std::optional<PlatformError> arrangeDesktop(finder::ArrangeBy by) override;
     std::optional<PlatformError> openFolder(const std::string& folder) override;
 
+    // Shows the folder's stored order in its open views without a reload:
+    // true once GNOME Files has taken it, false (nothing shown, the metadata
+    // as it was) where it can't be tried, an error when it was tried and not taken.
+    Expected<bool> sortInPlace(const std::string& folder);
+    std::optional<PlatformError> reload(const session::ProgramWindow& window, const std::string& folder);
+
     NautilusWindowActions& actions_;
+    desktops::Wait pause_;  // between reads of the metadata GNOME Files writes back
     desktops::Notice notice_;
     desktops::DesktopTerms desktop_;
 };

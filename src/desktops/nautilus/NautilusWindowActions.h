@@ -29,6 +29,13 @@ public:
     virtual Expected<std::vector<std::string>> windowPaths() = 0;
     // Activates one of the window's actions ("reload"), as its own menu would.
     virtual std::optional<PlatformError> activate(const std::string& windowPath, const std::string& action) = 0;
+    // Makes every open view take its folder's sort from the folder's metadata
+    // again, in place: GNOME Files does so whenever one of its sort
+    // preferences changes, so one is changed and put back as it was. A view
+    // reads the metadata GNOME Files last read for its folder. An error
+    // where that can't be done (GNOME Files' preferences not installed, or
+    // locked).
+    virtual std::optional<PlatformError> retakeSorts() = 0;
 };
 
 }  // namespace quorvel::nautilus

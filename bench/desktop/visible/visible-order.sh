@@ -93,7 +93,8 @@ case "$manager" in
     export XDG_CURRENT_DESKTOP=GNOME
     # In a fresh home GNOME Files waits on "Loading…" for a Tracker 2 migration unless told it is done.
     mkdir -p "$HOME/.local/share/nautilus" && touch "$HOME/.local/share/nautilus/tracker2-migration-complete"
-    nautilus --gapplication-service >/dev/null 2>&1 & pids+=($!)
+    # GTK 4's GL renderer on llvmpipe kept GNOME Files on "Loading…" on a loaded machine; cairo draws at once.
+    GSK_RENDERER=${GSK_RENDERER:-cairo} nautilus --gapplication-service >/dev/null 2>&1 & pids+=($!)
     until gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.NameHasOwner \
       "$bus_name" 2>/dev/null | grep -q true; do sleep 0.1; done
     gdbus call --session -d "$bus_name" -o /org/gnome/Nautilus -m org.freedesktop.Application.Open \

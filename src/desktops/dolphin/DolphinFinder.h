@@ -39,7 +39,7 @@ public:
     // `configFolder` holds Dolphin's dolphinrc ($XDG_CONFIG_HOME).
     DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, session::Accessibility& accessibility,
                   std::string desktopFolder, std::string configFolder, desktops::Notice notice = {},
-                  desktops::DesktopIconHost* desktop = nullptr);
+                  desktops::DesktopIconHost* desktop = nullptr, session::WindowSystem* compositor = nullptr);
 
     Expected<std::vector<int>> windowIdsFrontToBack() override;
     Expected<std::string> folderOf(int id) override;
@@ -78,6 +78,15 @@ private:
     // something is pressed or triggered here.
     Expected<std::vector<Pane>> panesFrontToBack();
     Expected<std::vector<Pane>> readPanes();
+    // A bus window and the window it draws.
+    struct Drawn {
+        DolphinWindow dolphin;
+        session::X11Window window;
+    };
+    // Pairs the bus windows not on X11 with the compositor's windows (top first) by process and caption,
+    // appending the pairs to `drawn`; says why a window that can't be paired exactly is skipped.
+    void pairByCaption(const std::vector<DolphinWindow>& unpaired, const std::vector<session::X11Window>& nativeTopFirst,
+                       std::vector<Drawn>& drawn);
     // The panes of one window, the active one first; `handle` is its frame's in the last listing.
     std::vector<Pane> readWindow(const DolphinWindow& dolphin, const session::X11Window& x, int handle,
                                  const std::optional<PlatformError>& unread, const std::vector<session::Place>& places);
@@ -89,6 +98,7 @@ private:
 
     DolphinBus& bus_;
     session::WindowSystem& windows_;
+    session::WindowSystem* compositor_;  // a native Wayland session's own window list, when there is one
     session::Accessibility& accessibility_;
     std::string desktopFolder_;
     std::string configFolder_;

@@ -17,10 +17,13 @@
 namespace quorvel::dolphin {
 
 // Finder's dictionary over KDE's Dolphin, windows only. Each pane of a
-// Dolphin window is a Finder window: the left (or only) one has the X11
-// window's id, the right one of a split view that id with kRightPane added;
-// the active pane (the one the window's title names) comes first. The
-// windows are Dolphin's on the bus, ordered as X11 stacks them; a pane's
+// Dolphin window is a Finder window: the left (or only) one has the
+// window's id (X11's, or a Wayland compositor's), the right one of a split
+// view that id with kRightPane added; the active pane (the one the window's
+// title names) comes first. The windows are Dolphin's on the bus, ordered as
+// X11 stacks them, then those of a Dolphin on Qt's Wayland platform in the
+// compositor's order: each goes with the one bus window of its process that
+// has its caption, and twins no one can tell apart are skipped; a pane's
 // folder is read from its breadcrumbs over the accessibility bus and
 // confirmed by the window, never guessed. Views and orders change live
 // through the window's own actions, so nothing is typed and the focus never

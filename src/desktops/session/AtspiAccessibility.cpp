@@ -262,24 +262,6 @@ std::vector<AtspiAccessible*> shownLeftFirst(const std::vector<AtspiAccessible*>
     return shown;
 }
 
-// The location bar of a Dolphin pane: what holds its "Edit mode" check box
-// and its breadcrumbs. In a split view, the left or the right one by where
-// they are on the screen. A new reference, or null.
-AtspiAccessible* findNavigator(AtspiAccessible* frame, bool right) {
-    AtspiAccessible* toolBar = findToolBar(frame);
-    if (toolBar == nullptr) return nullptr;
-    std::vector<AtspiAccessible*> boxes;
-    findEditModeBoxes(toolBar, boxes);
-    g_object_unref(toolBar);
-    const std::vector<AtspiAccessible*> shown = shownLeftFirst(boxes);
-    AtspiAccessible* found = nullptr;
-    if (!shown.empty() && (!right || shown.size() == 2)) {
-        found = atspi_accessible_get_parent(right ? shown.back() : shown.front(), nullptr);
-    }
-    release(boxes);
-    return found;
-}
-
 // The splitter that holds the panes' location bars, a few levels above a
 // pane's "Edit mode" box, below the tool bar. A new reference, or null.
 AtspiAccessible* splitterAbove(AtspiAccessible* box) {
@@ -333,14 +315,13 @@ std::vector<std::pair<std::string, AtspiAccessible*>> menuItems(AtspiAccessible*
     return items;
 }
 
-// One of a window's widgets: "location", "pathbar", "button:NAME", "crumbs:left", "crumbs:right", "crumblabels"
-// (menu items are found with their menu's other items).
+// One of a window's widgets: "location", "pathbar", "button:NAME", "crumblabels" (menu items are found with
+// their menu's other items; Dolphin's panes' location bars, "crumbs:left" and "crumbs:right", both in one
+// walk by paneNavigator).
 // A new reference, or null.
 AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
     AtspiAccessible* found = nullptr;
-    if (kind == "crumbs:left" || kind == "crumbs:right") {
-        found = findNavigator(frame, kind == "crumbs:right");
-    } else if (kind == "location") {
+    if (kind == "location") {
         found = findFirst(frame, isLocationEntry, bulkyRoles());
     } else if (kind == "pathbar") {
         if (AtspiAccessible* toolBar = findToolBar(frame)) {

@@ -1,5 +1,6 @@
 // The Dolphin backend's logic over fakes of the display, of the accessibility
 // bus and of Dolphin's bus interface, driven by the scripts the app generates.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@ public:
     std::vector<std::string> actions;
     std::optional<std::string> unknownAction;  // Dolphin lacks it
     std::vector<std::string> opened;
+    std::map<std::string, std::string> captions;  // by the window's path; a window not here can't tell its caption
 
     Expected<std::vector<DolphinWindow>> windows() override { return open; }
     Expected<bool> isUrlOpen(const DolphinWindow& window, const std::string& uri) override {
@@ -49,6 +51,11 @@ public:
     std::optional<PlatformError> openDirectory(const DolphinWindow& window, const std::string& uri) override {
         opened.push_back(std::to_string(window.x11Id) + " " + uri);
         return std::nullopt;
+    }
+    Expected<std::string> caption(const DolphinWindow& window) override {
+        const auto found = captions.find(window.path);
+        if (found == captions.end()) return PlatformError::withMessage("no answer");
+        return found->second;
     }
 };
 
@@ -90,6 +97,33 @@ protected:
         return id;
     }
 
+    // Dolphin on Qt's Wayland platform in a compositor that lists its windows (`windows`), with no X11
+    // display: the windows added so far and from now on draw windows the compositor lists, and each bus
+    // window's id is Qt's own, which names none of them.
+    void nativeWayland() {
+        noX11.failure = "Can't open the X11 display.";
+        finder = std::make_unique<DolphinFinder>(
+            bus, noX11, accessibility, desktop(), path("home/.config"),
+            [this](const std::string& line) { notices.push_back(line); }, nullptr, &windows);
+        wayland = true;
+        for (DolphinWindow& d : bus.open) toQtId(d);
+    }
+    void toQtId(DolphinWindow& d) {
+        const std::uint32_t qtId = d.x11Id + 0x1000;
+        bus.shows[qtId] = bus.shows[d.x11Id];
+        bus.shows.erase(d.x11Id);
+        for (const auto& w : windows.stack) {
+            if (w.x11.id == d.x11Id) bus.captions[d.path] = captionFromTitle(w.x11.title);
+        }
+        d.x11Id = qtId;
+    }
+    std::uint32_t addWaylandDolphin(const std::string& folder, std::optional<std::string> right = std::nullopt,
+                                    unsigned process = kDolphinProcess) {
+        const std::uint32_t id = addDolphin(folder, std::move(right), false, process);
+        if (wayland) toQtId(bus.open.back());
+        return id;
+    }
+
     void keepAViewForEachFolder() {
         std::ofstream(path("home/.config/dolphinrc")) << "[General]\nGlobalViewProps=false\n";
     }
@@ -100,6 +134,8 @@ protected:
     }
 
     FakeSession windows;
+    FakeSession noX11;
+    bool wayland = false;
     FakeDolphinBus bus;
     FakeDolphinAccessibility accessibility{windows};
     std::vector<std::string> notices;
@@ -213,6 +249,55 @@ TEST_F(DolphinFinderTest, TheWindowsComeInStackingOrderAndOthersAreLeftOut) {
     // Activating takes the focus from no one.
     ASSERT_FALSE(run("tell application \"Finder\" to activate").error);
     EXPECT_EQ(windows.active, kTerminal);
+}
+
+TEST_F(DolphinFinderTest, InANativeWaylandSessionEachWindowGoesWithItsProcesssBusWindowOfItsCaption) {
+    const std::string work = makeFolder("home/Work");
+    const std::string right = makeFolder("home/Right");
+    const std::string other = makeFolder("home/Other");
+    const std::string third = makeFolder("home/Third");
+    nativeWayland();
+    const std::uint32_t elsewhere = addWaylandDolphin(third, std::nullopt, kDolphinProcess + 1);
+    const std::uint32_t otherWindow = addWaylandDolphin(other);
+    const std::uint32_t split = addWaylandDolphin(work, right);
+    // The bus lists its windows in an order of its own, not the compositor's.
+    std::reverse(bus.open.begin(), bus.open.end());
+
+    EXPECT_EQ(run(FinderScripts::windowPathsScript()).result,
+              work + "/|||" + right + "/|||" + other + "/|||" + third + "/");
+    EXPECT_THAT(*finder->windowIdsFrontToBack(),
+                ElementsAre(static_cast<int>(split), static_cast<int>(split) + DolphinFinder::kRightPane,
+                            static_cast<int>(otherWindow), static_cast<int>(elsewhere)));
+    const auto outcome = run(FinderScripts::openedFolderScript(other, "size"));
+    ASSERT_FALSE(outcome.error) << outcome.error->describe();
+    // Triggered on the bus window that draws it: Qt's id for it, never another window's.
+    const std::string qtId = std::to_string(otherWindow + 0x1000);
+    EXPECT_THAT(bus.actions, ::testing::Contains(qtId + " sort_by_size"));
+    EXPECT_THAT(bus.actions, ::testing::Each(::testing::StartsWith(qtId + " ")));
+    EXPECT_THAT(notices, ::testing::IsEmpty());
+}
+
+TEST_F(DolphinFinderTest, AWaylandWindowThatCantBePairedExactlyIsSkippedAndSaysWhy) {
+    const std::string work = makeFolder("home/Work");
+    const std::string twinA = makeFolder("home/a/Twin");
+    const std::string twinB = makeFolder("home/b/Twin");
+    const std::string mute = makeFolder("home/Mute");
+    nativeWayland();
+    addWaylandDolphin(work);
+    addWaylandDolphin(twinA);
+    addWaylandDolphin(twinB);
+    addWaylandDolphin(mute);
+    bus.captions.erase(bus.open.back().path);
+    // A bus window whose caption the compositor shows for no window of its process.
+    bus.open.push_back({"org.kde.dolphin-" + std::to_string(kDolphinProcess), "/dolphin/Dolphin_9", 0x9999});
+    bus.captions["/dolphin/Dolphin_9"] = "Gone";
+
+    EXPECT_EQ(run(FinderScripts::windowPathsScript()).result, work + "/");
+    EXPECT_THAT(notices, ::testing::UnorderedElementsAre(
+                             HasSubstr("\u201cTwin \u2014 Dolphin\u201d: 2 windows of its process have that caption"),
+                             HasSubstr("\u201cTwin \u2014 Dolphin\u201d: 2 windows of its process have that caption"),
+                             HasSubstr("/dolphin/Dolphin_4 of org.kde.dolphin-42: its caption can't be read"),
+                             HasSubstr("\u201cGone\u201d: the compositor lists no window of its process")));
 }
 
 TEST_F(DolphinFinderTest, ASplitWindowIsTwoWindowsTheActivePaneFirst) {

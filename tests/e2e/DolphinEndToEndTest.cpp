@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "XfceSession.h"
+#include "desktops/session/ReaderProcess.h"
 #include "engine/FinderScripts.h"
 
 namespace quorvel::integration {
@@ -193,6 +194,47 @@ TEST_F(DolphinEndToEnd, TheRightPaneOfASplitViewIsAlignedAndTheLeftStaysActive) 
     EXPECT_TRUE(screenshot(path("after.png"), window));
     EXPECT_GT(differingPixels(path("before.png"), path("after.png")), 0);
     EXPECT_EQ(dolphinWindows()[window], "Left \u2014 Dolphin");  // the left pane is still the active one
+}
+
+// quorvel's long-lived reader keeps what it found of a window: one found with one pane is told so again
+// without a walk through its widgets, and a view split, closed and split anew is seen each time.
+TEST_F(DolphinEndToEnd, ALongLivedReaderSeesASecondPaneComeGoAndComeBack) {
+    using namespace std::chrono_literals;
+    const std::string fruit = makeFolder("Fruit");
+    const std::string window = openDolphin({fruit}, "Fruit");
+    ASSERT_FALSE(window.empty()) << dolphinTitles();
+    std::string pid = runProgram({"xdotool", "getwindowpid", window}).out;
+    if (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    const std::string app = QUORVEL_BINARY;
+    session::ReaderProcess reader(app.substr(0, app.find_last_of('/')) + "/quorvel-atspi");
+    // Each pane's folder, or why there is none, one a line.
+    const auto panes = [&] {
+        auto listing = reader.ask({"windows", pid}, 10s);
+        if (!listing || listing->empty() || listing->front().size() < 7) return std::string("no window");
+        const std::vector<std::string>& frame = listing->front();
+        std::string shown;
+        for (const char* widget : {"breadcrumbs", "rightbreadcrumbs"}) {
+            auto folder = reader.ask({"folder", pid, frame[0], frame.back(), widget}, 10s);
+            if (!folder) shown += "- " + folder.error().localizedDescription + "\n";
+            else shown += folder->empty() || folder->front().empty() ? "?\n" : folder->front().front() + "\n";
+        }
+        return shown;
+    };
+    const auto splitOrClose = [&] {
+        runProgram({"gdbus", "call", "--session", "-d", "org.kde.dolphin-" + pid, "-o", "/dolphin/Dolphin_1", "-m",
+                    "org.kde.KMainWindow.activateAction", "split_view"});
+    };
+    const std::string one = fruit + "\n- it shows no second pane\n";
+    const std::string two = fruit + "\n" + fruit + "\n";
+    ASSERT_TRUE(pollUntil([&] { return panes() == one; })) << panes();
+    EXPECT_EQ(panes(), one);  // told again from what the reader keeps
+
+    splitOrClose();
+    EXPECT_TRUE(pollUntil([&] { return panes() == two; })) << panes();
+    splitOrClose();  // Dolphin hides the closed pane's location bar, which still names its folder
+    EXPECT_TRUE(pollUntil([&] { return panes() == one; })) << panes();
+    splitOrClose();  // and shows it again
+    EXPECT_TRUE(pollUntil([&] { return panes() == two; })) << panes();
 }
 
 // The user chose "Remember display style for each folder": the aligned folder keeps its order of its own,

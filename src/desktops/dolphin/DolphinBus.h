@@ -13,7 +13,8 @@ inline constexpr const char* kDolphinBusPrefix = "org.kde.dolphin-";
 inline constexpr const char* kDolphinClass = "dolphin";
 
 // One Dolphin window on the session bus: "/dolphin/Dolphin_N" of the
-// service "org.kde.dolphin-PID", and the X11 window it draws.
+// service "org.kde.dolphin-PID", and the X11 window it draws (on Qt's
+// Wayland platform, an id of Qt's own that names no window here).
 struct DolphinWindow {
     std::string service;
     std::string path;
@@ -32,6 +33,11 @@ public:
     virtual std::optional<PlatformError> activateAction(const DolphinWindow& window, const std::string& action) = 0;
     // Asks the window to show the folder (Dolphin opens it in a new tab).
     virtual std::optional<PlatformError> openDirectory(const DolphinWindow& window, const std::string& uri) = 0;
+    // The window's caption, as its title shows it before " — Dolphin" (its QWidget windowTitle).
+    virtual Expected<std::string> caption(const DolphinWindow& window) {
+        (void)window;
+        return PlatformError::withMessage("This Dolphin can't tell its windows' captions.");
+    }
 };
 
 }  // namespace quorvel::dolphin

@@ -43,9 +43,10 @@ std::string captionFromTitle(const std::string& title) {
 
 DolphinFinder::DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, session::Accessibility& accessibility,
                              std::string desktopFolder, std::string configFolder, desktops::Notice notice,
-                             desktops::DesktopIconHost* desktop)
+                             desktops::DesktopIconHost* desktop, session::WindowSystem* compositor)
     : bus_(bus),
       windows_(windows),
+      compositor_(compositor),
       accessibility_(accessibility),
       desktopFolder_(std::move(desktopFolder)),
       configFolder_(std::move(configFolder)),
@@ -71,47 +72,110 @@ Expected<std::vector<DolphinFinder::Pane>> DolphinFinder::panesFrontToBack() {
     return panes;
 }
 
+void DolphinFinder::pairByCaption(const std::vector<DolphinWindow>& unpaired,
+                                  const std::vector<session::X11Window>& nativeTopFirst, std::vector<Drawn>& drawn) {
+    const auto say = [this](const std::string& line) {
+        if (notice_) notice_(line);
+    };
+    // A Wayland window's id is the compositor's, and Qt's id for it names nothing there: each window of a
+    // Dolphin process goes with that process's one bus window whose caption its title shows.
+    std::vector<std::pair<DolphinWindow, std::string>> captioned;
+    for (const DolphinWindow& dolphin : unpaired) {
+        auto caption = bus_.caption(dolphin);
+        if (caption) {
+            captioned.emplace_back(dolphin, *caption);
+        } else {
+            say("Skipped Dolphin's window " + dolphin.path + " of " + dolphin.service +
+                ": its caption can't be read: " + caption.error().localizedDescription);
+        }
+    }
+    std::set<std::string> placed;  // the bus windows paired or told of, by service and path
+    for (const session::X11Window& window : nativeTopFirst) {
+        const std::string caption = captionFromTitle(window.title);
+        std::vector<const DolphinWindow*> candidates;
+        for (const auto& [dolphin, its] : captioned) {
+            if (processOf(dolphin.service) == window.processId && its == caption) candidates.push_back(&dolphin);
+        }
+        if (candidates.empty()) continue;  // not Dolphin's, or not one of these
+        const auto twins = std::count_if(nativeTopFirst.begin(), nativeTopFirst.end(), [&](const session::X11Window& w) {
+            return w.processId == window.processId && captionFromTitle(w.title) == caption;
+        });
+        for (const DolphinWindow* candidate : candidates) placed.insert(candidate->service + candidate->path);
+        if (candidates.size() > 1 || twins > 1) {
+            say("Skipped the Dolphin window \u201c" + window.title + "\u201d: " +
+                std::to_string(std::max<std::size_t>(candidates.size(), static_cast<std::size_t>(twins))) +
+                " windows of its process have that caption, and which is which can't be told without X11");
+            continue;
+        }
+        drawn.push_back({*candidates.front(), window});
+    }
+    for (const auto& [dolphin, caption] : captioned) {
+        if (placed.count(dolphin.service + dolphin.path) == 0) {
+            say("Skipped the Dolphin window \u201c" + caption + "\u201d: the compositor lists no window of its "
+                "process with that caption");
+        }
+    }
+}
+
 Expected<std::vector<DolphinFinder::Pane>> DolphinFinder::readPanes() {
     auto onBus = bus_.windows();
     if (!onBus) return onBus.error();
+    // In a native Wayland session there may be no X11 display at all: only Dolphins under XWayland are on it.
     auto stack = windows_.windowsTopFirst();
-    if (!stack) return stack.error();
-    // The frames on the accessibility bus are named by their captions, the X11 windows by their titles;
-    // only the windows Dolphin lists on its bus are paired with them.
+    if (!stack && !compositor_) return stack.error();
+    // Each bus window with the window it draws, the window system's top first: on X11 by the window's id.
+    std::vector<Drawn> drawn;
+    if (stack) {
+        for (const session::X11Window& w : *stack) {
+            for (const DolphinWindow& d : *onBus) {
+                if (d.x11Id == w.id) drawn.push_back({d, w});
+            }
+        }
+    }
+    if (compositor_) {
+        std::vector<DolphinWindow> unpaired;
+        for (const DolphinWindow& d : *onBus) {
+            const bool paired = std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& p) {
+                return p.dolphin.service == d.service && p.dolphin.path == d.path;
+            });
+            if (!paired) unpaired.push_back(d);
+        }
+        if (!unpaired.empty()) {
+            auto native = compositor_->windowsTopFirst();
+            if (!native && drawn.empty()) return native.error();
+            if (native) pairByCaption(unpaired, *native, drawn);
+        }
+    }
+    // The frames on the accessibility bus are named by their captions, the windows by their titles.
     std::vector<session::X11Window> captioned;
-    for (const session::X11Window& w : *stack) {
-        const bool listed = std::any_of(onBus->begin(), onBus->end(), [&](const DolphinWindow& d) { return d.x11Id == w.id; });
-        if (!listed) continue;
-        captioned.push_back(w);
-        captioned.back().title = captionFromTitle(w.title);
+    for (const Drawn& d : drawn) {
+        captioned.push_back(d.window);
+        captioned.back().title = captionFromTitle(d.window.title);
     }
     const std::vector<session::Place> places = session::readUserPlaces();
     // Each process's windows are read right after it is listed: a handle names a frame of the last listing.
     std::map<std::uint32_t, std::vector<Pane>> byWindow;
     std::set<unsigned> listed;
-    for (const DolphinWindow& first : *onBus) {
-        const unsigned process = processOf(first.service);
+    for (const Drawn& first : drawn) {
+        const unsigned process = processOf(first.dolphin.service);
         if (!listed.insert(process).second) continue;
         auto accessible = accessibility_.windowsOf(process);
         std::vector<session::ProgramWindow> paired;
         if (accessible) paired = session::pairTopFirst(captioned, *accessible, process);
-        for (const DolphinWindow& dolphin : *onBus) {
-            if (processOf(dolphin.service) != process) continue;
-            const auto x = std::find_if(stack->begin(), stack->end(),
-                                        [&](const session::X11Window& w) { return w.id == dolphin.x11Id; });
-            if (x == stack->end()) continue;
+        for (const Drawn& d : drawn) {
+            if (processOf(d.dolphin.service) != process) continue;
             int handle = -1;
             for (const session::ProgramWindow& w : paired) {
-                if (w.x11.id == x->id) handle = w.accessible.handle;
+                if (w.x11.id == d.window.id) handle = w.accessible.handle;
             }
             std::optional<PlatformError> unread;
             if (!accessible) unread = accessible.error();
-            byWindow[x->id] = readWindow(dolphin, *x, handle, unread, places);
+            byWindow[d.window.id] = readWindow(d.dolphin, d.window, handle, unread, places);
         }
     }
     std::vector<Pane> panes;
-    for (const session::X11Window& x : *stack) {
-        const auto found = byWindow.find(x.id);
+    for (const Drawn& d : drawn) {
+        const auto found = byWindow.find(d.window.id);
         if (found != byWindow.end()) panes.insert(panes.end(), found->second.begin(), found->second.end());
     }
     return panes;
@@ -264,13 +328,23 @@ std::optional<PlatformError> DolphinFinder::openWindow(const std::string& path) 
     auto windows = bus_.windows();
     if (!windows) return windows.error();
     auto stack = windows_.windowsTopFirst();
-    if (!stack) return stack.error();
-    for (const session::X11Window& x : *stack) {
-        for (const DolphinWindow& w : *windows) {
-            if (w.x11Id == x.id) {
-                listed_.reset();
-                return bus_.openDirectory(w, fileUri(*canonical));
+    if (!stack && !compositor_) return stack.error();
+    if (stack) {
+        for (const session::X11Window& x : *stack) {
+            for (const DolphinWindow& w : *windows) {
+                if (w.x11Id == x.id) {
+                    listed_.reset();
+                    return bus_.openDirectory(w, fileUri(*canonical));
+                }
             }
+        }
+    }
+    if (compositor_) {
+        // A native Wayland Dolphin: its top window, paired as a listing pairs it.
+        auto panes = readPanes();
+        if (panes && !panes->empty()) {
+            listed_.reset();
+            return bus_.openDirectory(panes->front().window, fileUri(*canonical));
         }
     }
     return error("Can't open " + *canonical + ": Dolphin is not running.");

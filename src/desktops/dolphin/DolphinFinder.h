@@ -17,10 +17,13 @@
 namespace quorvel::dolphin {
 
 // Finder's dictionary over KDE's Dolphin, windows only. Each pane of a
-// Dolphin window is a Finder window: the left (or only) one has the X11
-// window's id, the right one of a split view that id with kRightPane added;
-// the active pane (the one the window's title names) comes first. The
-// windows are Dolphin's on the bus, ordered as X11 stacks them; a pane's
+// Dolphin window is a Finder window: the left (or only) one has the
+// window's id (X11's, or a Wayland compositor's), the right one of a split
+// view that id with kRightPane added; the active pane (the one the window's
+// title names) comes first. The windows are Dolphin's on the bus, ordered as
+// X11 stacks them, then those of a Dolphin on Qt's Wayland platform in the
+// compositor's order: each goes with the one bus window of its process that
+// has its caption, and twins no one can tell apart are skipped; a pane's
 // folder is read from its breadcrumbs over the accessibility bus and
 // confirmed by the window, never guessed. Views and orders change live
 // through the window's own actions, so nothing is typed and the focus never
@@ -39,7 +42,7 @@ public:
     // `configFolder` holds Dolphin's dolphinrc ($XDG_CONFIG_HOME).
     DolphinFinder(DolphinBus& bus, session::WindowSystem& windows, session::Accessibility& accessibility,
                   std::string desktopFolder, std::string configFolder, desktops::Notice notice = {},
-                  desktops::DesktopIconHost* desktop = nullptr);
+                  desktops::DesktopIconHost* desktop = nullptr, session::WindowSystem* compositor = nullptr);
 
     Expected<std::vector<int>> windowIdsFrontToBack() override;
     Expected<std::string> folderOf(int id) override;
@@ -78,6 +81,15 @@ private:
     // something is pressed or triggered here.
     Expected<std::vector<Pane>> panesFrontToBack();
     Expected<std::vector<Pane>> readPanes();
+    // A bus window and the window it draws.
+    struct Drawn {
+        DolphinWindow dolphin;
+        session::X11Window window;
+    };
+    // Pairs the bus windows not on X11 with the compositor's windows (top first) by process and caption,
+    // appending the pairs to `drawn`; says why a window that can't be paired exactly is skipped.
+    void pairByCaption(const std::vector<DolphinWindow>& unpaired, const std::vector<session::X11Window>& nativeTopFirst,
+                       std::vector<Drawn>& drawn);
     // The panes of one window, the active one first; `handle` is its frame's in the last listing.
     std::vector<Pane> readWindow(const DolphinWindow& dolphin, const session::X11Window& x, int handle,
                                  const std::optional<PlatformError>& unread, const std::vector<session::Place>& places);
@@ -89,6 +101,7 @@ private:
 
     DolphinBus& bus_;
     session::WindowSystem& windows_;
+    session::WindowSystem* compositor_;  // a native Wayland session's own window list, when there is one
     session::Accessibility& accessibility_;
     std::string desktopFolder_;
     std::string configFolder_;

@@ -5,7 +5,9 @@
 namespace quorvel::dolphin {
 
 DolphinScriptHost::DolphinScriptHost(finder::Sleeper sleeper, desktops::Notice notice)
-    : finder_(bus_, windows_, accessibility_, xdg::desktopDirectory(), xdg::configHome(), notice, &plasmaDesktop_),
+    : compositor_(session::compositorWindows(session::WindowingEnvironment::current())),
+      finder_(bus_, windows_, accessibility_, xdg::desktopDirectory(), xdg::configHome(), notice, &plasmaDesktop_,
+              compositor_.get()),
       sleeper_(std::move(sleeper)) {}
 
 std::optional<std::string> DolphinScriptHost::delay(double seconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "desktops/plasma/GioPlasmaShell.h"
 #include "desktops/plasma/PlasmaDesktop.h"
 #include "desktops/session/ProcessAccessibility.h"
+#include "desktops/session/SessionWindowOrder.h"
 #include "desktops/session/X11WindowSystem.h"
 #include "finder/FinderSession.h"
 #include "finder/Interpreter.h"
@@ -16,7 +18,8 @@
 namespace quorvel::dolphin {
 
 // Runs one script against the user's Dolphin and Plasma's desktop: the X
-// display and the session bus, each reached afresh.
+// display, a Wayland compositor's window list (sway's or KWin's) for a
+// Dolphin on Qt's Wayland platform, and the session bus, each reached afresh.
 class DolphinScriptHost final : public finder::ScriptHost {
 public:
     DolphinScriptHost(finder::Sleeper sleeper, desktops::Notice notice);
@@ -26,6 +29,7 @@ public:
 
 private:
     session::X11WindowSystem windows_;
+    std::unique_ptr<session::WindowSystem> compositor_;
     GioDolphinBus bus_;
     plasma::GioPlasmaShell plasmaShell_;
     plasma::PlasmaDesktop plasmaDesktop_{plasmaShell_};

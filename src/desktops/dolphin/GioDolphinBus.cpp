@@ -101,4 +101,20 @@ std::optional<PlatformError> GioDolphinBus::openDirectory(const DolphinWindow& w
     return std::nullopt;
 }
 
+Expected<std::string> GioDolphinBus::caption(const DolphinWindow& window) {
+    auto reply = bus_.call(window.service.c_str(), window.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.qtproject.Qt.QWidget", "windowTitle"),
+                           "ask a Dolphin window for its caption");
+    if (!reply) return reply.error();
+    GVariant* value = nullptr;
+    g_variant_get(*reply, "(v)", &value);
+    std::string caption;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) caption = g_variant_get_string(value, nullptr);
+    const bool text = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING);
+    g_variant_unref(value);
+    g_variant_unref(*reply);
+    if (!text) return PlatformError::withMessage("A Dolphin window named its caption with something other than text.");
+    return caption;
+}
+
 }  // namespace quorvel::dolphin

@@ -16,6 +16,7 @@ public:
     Expected<bool> isUrlOpen(const DolphinWindow& window, const std::string& uri) override;
     std::optional<PlatformError> activateAction(const DolphinWindow& window, const std::string& action) override;
     std::optional<PlatformError> openDirectory(const DolphinWindow& window, const std::string& uri) override;
+    Expected<std::string> caption(const DolphinWindow& window) override;
 
     // The running Dolphins' bus names.
     Expected<std::vector<std::string>> services();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 #include "desktops/session/Breadcrumbs.h"
@@ -230,13 +231,14 @@ int leftEdge(AtspiAccessible* object) {
     return x;
 }
 
-// Every shown "Edit mode" check box in the subtree: one per pane's location bar. New references.
+// Every "Edit mode" check box in the subtree, shown or not: one per pane's location bar, a closed
+// pane's kept hidden. New references.
 void findEditModeBoxes(AtspiAccessible* root, std::vector<AtspiAccessible*>& found, int depth = 0) {
     if (depth > kMostDepth) return;
     std::vector<AtspiAccessible*> children = childrenOf(root);
     for (AtspiAccessible* child : children) {
         if (isEditModeBox(child)) {
-            if (hasState(child, ATSPI_STATE_SHOWING)) found.push_back(g_object_ref(child));
+            found.push_back(g_object_ref(child));
             continue;
         }
         const AtspiRole role = roleOf(child);
@@ -247,22 +249,32 @@ void findEditModeBoxes(AtspiAccessible* root, std::vector<AtspiAccessible*>& fou
     release(children);
 }
 
-// The location bar of a Dolphin pane: what holds its "Edit mode" check box
-// and its breadcrumbs. In a split view, the left or the right one by where
-// they are on the screen. A new reference, or null.
-AtspiAccessible* findNavigator(AtspiAccessible* frame, bool right) {
-    AtspiAccessible* toolBar = findToolBar(frame);
-    if (toolBar == nullptr) return nullptr;
-    std::vector<AtspiAccessible*> boxes;
-    findEditModeBoxes(toolBar, boxes);
-    g_object_unref(toolBar);
-    std::sort(boxes.begin(), boxes.end(), [](AtspiAccessible* a, AtspiAccessible* b) { return leftEdge(a) < leftEdge(b); });
-    AtspiAccessible* found = nullptr;
-    if (!boxes.empty() && (!right || boxes.size() == 2)) {
-        found = atspi_accessible_get_parent(right ? boxes.back() : boxes.front(), nullptr);
+bool isShowing(AtspiAccessible* object) {
+    forget(object, ATSPI_CACHE_STATES);
+    return hasState(object, ATSPI_STATE_SHOWING);
+}
+
+// The shown ones among the boxes, the leftmost first.
+std::vector<AtspiAccessible*> shownLeftFirst(const std::vector<AtspiAccessible*>& boxes) {
+    std::vector<AtspiAccessible*> shown;
+    std::copy_if(boxes.begin(), boxes.end(), std::back_inserter(shown), isShowing);
+    std::sort(shown.begin(), shown.end(), [](AtspiAccessible* a, AtspiAccessible* b) { return leftEdge(a) < leftEdge(b); });
+    return shown;
+}
+
+// The splitter that holds the panes' location bars, a few levels above a
+// pane's "Edit mode" box, below the tool bar. A new reference, or null.
+AtspiAccessible* splitterAbove(AtspiAccessible* box) {
+    AtspiAccessible* at = atspi_accessible_get_parent(box, nullptr);
+    for (int up = 0; at != nullptr && up < 4; ++up) {
+        const AtspiRole role = roleOf(at);
+        if (role == ATSPI_ROLE_SPLIT_PANE) return at;
+        AtspiAccessible* parent = role == ATSPI_ROLE_TOOL_BAR ? nullptr : atspi_accessible_get_parent(at, nullptr);
+        g_object_unref(at);
+        at = parent;
     }
-    release(boxes);
-    return found;
+    if (at != nullptr) g_object_unref(at);
+    return nullptr;
 }
 
 bool isMenuItem(AtspiAccessible* object) {
@@ -303,14 +315,13 @@ std::vector<std::pair<std::string, AtspiAccessible*>> menuItems(AtspiAccessible*
     return items;
 }
 
-// One of a window's widgets: "location", "pathbar", "button:NAME", "crumbs:left", "crumbs:right", "crumblabels"
-// (menu items are found with their menu's other items).
+// One of a window's widgets: "location", "pathbar", "button:NAME", "crumblabels" (menu items are found with
+// their menu's other items; Dolphin's panes' location bars, "crumbs:left" and "crumbs:right", both in one
+// walk by paneNavigator).
 // A new reference, or null.
 AtspiAccessible* findWidget(AtspiAccessible* frame, const std::string& kind) {
     AtspiAccessible* found = nullptr;
-    if (kind == "crumbs:left" || kind == "crumbs:right") {
-        found = findNavigator(frame, kind == "crumbs:right");
-    } else if (kind == "location") {
+    if (kind == "location") {
         found = findFirst(frame, isLocationEntry, bulkyRoles());
     } else if (kind == "pathbar") {
         if (AtspiAccessible* toolBar = findToolBar(frame)) {
@@ -394,6 +405,7 @@ AtspiAccessibility::~AtspiAccessibility() {
         g_object_unref(titles_);
     }
     for (auto& [key, object] : widgets_) g_object_unref(object);
+    while (!onePane_.empty()) dropOnePane(onePane_.begin());
     release(frames_);
     drain();
     if (connected_) atspi_exit();
@@ -438,6 +450,10 @@ Expected<std::vector<AccessibleWindow>> AtspiAccessibility::windowsOf(unsigned p
         } else {
             ++it;
         }
+    }
+    for (auto it = onePane_.begin(); it != onePane_.end();) {
+        const bool gone = std::find(frames.begin(), frames.end(), it->first) == frames.end();
+        it = gone ? dropOnePane(it) : std::next(it);
     }
     release(frames_);
     frames_ = std::move(frames);
@@ -576,10 +592,94 @@ Expected<std::string> AtspiAccessibility::folderShown(int handle, FolderWidget k
     return folder;
 }
 
+std::map<AtspiAccessible*, AtspiAccessibility::OnePane>::iterator AtspiAccessibility::dropOnePane(
+    std::map<AtspiAccessible*, OnePane>::iterator it) {
+    g_object_unref(it->second.splitter);
+    release(it->second.hidden);
+    return onePane_.erase(it);
+}
+
+// Both panes' location bars are found in one walk of the tool bar. Where it
+// found one pane, what the splitter above its location bar holds is kept:
+// while the splitter has as many children and none of the hidden location
+// bars under it shows, the window still shows one pane (Dolphin hides a
+// closed pane's location bar and shows it again when the view is split anew).
+void AtspiAccessibility::walkPanes(AtspiAccessible* frame) {
+    forgetWidget(frame, "crumbs:left");
+    forgetWidget(frame, "crumbs:right");
+    if (const auto it = onePane_.find(frame); it != onePane_.end()) dropOnePane(it);
+    AtspiAccessible* toolBar = findToolBar(frame);
+    if (toolBar == nullptr) return;
+    std::vector<AtspiAccessible*> boxes;
+    findEditModeBoxes(toolBar, boxes);
+    g_object_unref(toolBar);
+    const std::vector<AtspiAccessible*> shown = shownLeftFirst(boxes);
+    if (!shown.empty()) {
+        if (AtspiAccessible* left = atspi_accessible_get_parent(shown.front(), nullptr)) {
+            widgets_.emplace(std::make_pair(frame, std::string("crumbs:left")), left);
+        }
+    }
+    if (shown.size() == 2) {
+        if (AtspiAccessible* right = atspi_accessible_get_parent(shown.back(), nullptr)) {
+            widgets_.emplace(std::make_pair(frame, std::string("crumbs:right")), right);
+        }
+    }
+    AtspiAccessible* splitter = shown.size() == 1 ? splitterAbove(shown.front()) : nullptr;
+    if (splitter != nullptr) {
+        forget(splitter, ATSPI_CACHE_CHILDREN);
+        GError* failure = nullptr;
+        const gint children = atspi_accessible_get_child_count(splitter, &failure);
+        if (failure == nullptr && children >= 0) {
+            OnePane one{splitter, children, {}};
+            for (AtspiAccessible* box : boxes) {
+                if (box != shown.front()) one.hidden.push_back(g_object_ref(box));
+            }
+            onePane_.emplace(frame, std::move(one));
+        } else {
+            g_clear_error(&failure);
+            g_object_unref(splitter);
+        }
+    }
+    release(boxes);
+}
+
+bool AtspiAccessibility::stillOnePane(AtspiAccessible* frame) {
+    const auto it = onePane_.find(frame);
+    if (it == onePane_.end()) return false;
+    const OnePane& one = it->second;
+    forget(one.splitter, ATSPI_CACHE_CHILDREN);
+    GError* failure = nullptr;
+    const gint children = atspi_accessible_get_child_count(one.splitter, &failure);
+    bool still = failure == nullptr && children == one.children;
+    g_clear_error(&failure);
+    still = still && std::none_of(one.hidden.begin(), one.hidden.end(), isShowing);
+    if (!still) dropOnePane(it);
+    return still;
+}
+
+AtspiAccessible* AtspiAccessibility::paneNavigator(AtspiAccessible* frame, bool right) {
+    const std::string kind = right ? "crumbs:right" : "crumbs:left";
+    if (const auto it = widgets_.find(std::make_pair(frame, kind)); it != widgets_.end()) {
+        // A closed pane's location bar is hidden, not gone, and still names its folder.
+        if (isShowing(it->second)) return it->second;
+    } else if (right && stillOnePane(frame)) {
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // What was cached of the window may predate its location bar (a window still being built): looked
+        // at once more, afresh. A window with a location bar is built, whether or not it shows a second pane.
+        if (attempt > 0) atspi_accessible_clear_cache(frame);
+        walkPanes(frame);
+        if (widgets_.count(std::make_pair(frame, std::string("crumbs:left"))) > 0) break;
+    }
+    const auto it = widgets_.find(std::make_pair(frame, kind));
+    return it != widgets_.end() ? it->second : nullptr;
+}
+
 Expected<std::string> AtspiAccessibility::readFolder(AtspiAccessible* window, FolderWidget kind) {
     if (kind == FolderWidget::breadcrumbs || kind == FolderWidget::rightBreadcrumbs) {
         const bool right = kind == FolderWidget::rightBreadcrumbs;
-        AtspiAccessible* navigator = widget(window, right ? "crumbs:right" : "crumbs:left");
+        AtspiAccessible* navigator = paneNavigator(window, right);
         if (navigator == nullptr) return error(right ? kNoSecondPane : "it has no location bar");
         auto crumbs = crumbsOf(navigator);
         if (!crumbs) return crumbs.error();

@@ -69,11 +69,23 @@ private:
     // Lets go of a widget found earlier, so that the next use looks for it afresh.
     void forgetWidget(AtspiAccessible* frame, const std::string& kind);
     Expected<std::string> readFolder(AtspiAccessible* frame, FolderWidget kind);
+    // A Dolphin pane's location bar; null when the window shows no such pane.
+    AtspiAccessible* paneNavigator(AtspiAccessible* frame, bool right);
+    void walkPanes(AtspiAccessible* frame);
+    // Whether a window found with one pane shows one still, told without walking it again.
+    bool stillOnePane(AtspiAccessible* frame);
+    struct OnePane {
+        AtspiAccessible* splitter;             // what holds the panes' location bars
+        int children;                          // how many it held
+        std::vector<AtspiAccessible*> hidden;  // the "Edit mode" boxes under it but the shown one's
+    };
+    std::map<AtspiAccessible*, OnePane>::iterator dropOnePane(std::map<AtspiAccessible*, OnePane>::iterator it);
 
     std::unique_lock<std::mutex> guard_;
     bool connected_ = false;
     std::vector<AtspiAccessible*> frames_;  // the last listing; a handle is an index
     std::map<std::pair<AtspiAccessible*, std::string>, AtspiAccessible*> widgets_;  // found once per frame
+    std::map<AtspiAccessible*, OnePane> onePane_;  // Dolphin windows found with one pane, by frame
     AtspiEventListener* titles_ = nullptr;
     std::set<AtspiAccessible*> watched_;    // frames whose title is watched
     std::set<AtspiAccessible*> retitled_;   // of those, the ones whose title was set since

@@ -107,11 +107,16 @@ for x, names in sorted(panes):
 
     // Waits until the scripts list exactly these folders: a window not yet on the accessibility bus is
     // skipped, never guessed.
-    bool listedAre(const std::string& paths) {
-        return pollUntil([&] {
-            const Finished listed = runScript(FinderScripts::windowPathsScript());
-            return listed.out.substr(listed.out.find('\n') + 1) == paths + "\n";
-        });
+    ::testing::AssertionResult listedAre(const std::string& paths) {
+        std::string last;
+        if (pollUntil([&] {
+                const Finished listed = runScript(FinderScripts::windowPathsScript());
+                last = listed.out;
+                return listed.out.substr(listed.out.find('\n') + 1) == paths + "\n";
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the scripts listed, last:\n" << last;
     }
 };
 

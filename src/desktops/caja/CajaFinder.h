@@ -17,8 +17,8 @@ inline constexpr const char* kCajaClass = "Caja";
 // even while the path bar is shown). A folder's view and order are its own
 // Caja metadata; an open window takes a new view from its View menu's view
 // items and a new order from its sort items, at once, and either when its
-// Reload button is pressed. The desktop's order is written as each icon's position and shown
-// by the desktop's own View → Reload.
+// Reload button is pressed. The desktop's order is written as each icon's
+// position and shown by the desktop's own View → Reload.
 class CajaFinder final : public desktops::FileManagerFinder {
 public:
     // desktopMetadataFile is Caja's own layout file, which says where its own

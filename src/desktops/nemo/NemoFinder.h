@@ -28,9 +28,9 @@ public:
 // button and those above it. A folder's view and order are its Nemo
 // metadata; an open window takes a new view from its View menu's view items
 // and a new order from its sort items, at once, and either through its
-// View → Reload. The
-// desktop is laid out by nemo-desktop itself: arranging it writes the sort
-// order to its layout file while it is stopped, and starts it again.
+// View → Reload. The desktop is laid out by nemo-desktop itself: arranging
+// it writes the sort order to its layout file while it is stopped, and
+// starts it again.
 class NemoFinder final : public desktops::FileManagerFinder {
 public:
     static constexpr std::size_t kMaxLayoutBytes = 4 * 1024 * 1024;

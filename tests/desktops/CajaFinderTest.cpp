@@ -2,6 +2,7 @@
 // the folder metadata and the bus, driven by the scripts the app generates.
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,38 +100,109 @@ TEST_F(CajaFinderTest, AligningTheFrontWindowSortsItsFolderAndPressesItsReloadWi
     EXPECT_EQ(session.active, kTerminal);
 }
 
-// Caja's View menu sorts a window in icon view at once; its Reload button is
-// left for a window whose view changes (Nemo's test holds the other cases of
-// the menu's use, which the two share).
-TEST_F(CajaFinderTest, AWindowAlreadyInIconViewIsSortedThroughItsViewMenuAndANewViewThroughReload) {
+// Caja's View menu sorts a window in icon view at once, and its view items
+// switch the view in place; its Reload button is left for what the menu
+// can't do (Nemo's test holds the other cases of the sort items, which the
+// two share).
+TEST_F(CajaFinderTest, AFoldersFirstAlignmentShowsItsViewAndOrderThroughTheViewMenu) {
+    const std::string icons = "menu View/Icons", list = "menu View/List", compact = "menu View/Compact";
     const std::string byName = "menu View/By Name", bySize = "menu View/By Size", reversed = "menu View/Reversed Order";
-    const std::string shown = makeFolder("home/Shown"), listed = makeFolder("home/Listed");
-    metadata.values[{shown, kViewKey}] = cajaViewId(finder::ViewKind::icon);
-    metadata.values[{listed, kViewKey}] = cajaViewId(finder::ViewKind::list);
-    for (const std::string& folder : {listed, shown}) {
-        const std::uint32_t id = addCaja(folder);
-        session.find(id)->controls.insert({byName, bySize, reversed});
-        session.checked[id] = {byName};
-    }
-    session.onPress = [&](desktops::test::FakeWindow& w, const session::Control& control) {
-        if (control.kind != session::Control::Kind::menuItem) return;  // the Reload button
-        const std::string item = "menu " + control.names.at(0) + "/" + control.names.at(1);
-        if (item == reversed) session.checked[w.x11.id].insert(reversed);
-        if (item == bySize) session.checked[w.x11.id] = {bySize};
+    const std::string reload = "button Reload";
+    const std::set<std::string> sortItems{byName, bySize, reversed};
+    struct Case {
+        const char* name;
+        std::optional<finder::ViewKind> stored;  // the folder's view before, none for a fresh folder
+        bool viewItemsThere = true;
+        bool viewTakes = true;        // Caja switches the view when its item is pressed
+        bool viewReadsOrder = true;   // the new view opens in the folder's stored order
+        std::vector<std::string> presses;
+        bool fails = false;
     };
+    const std::vector<Case> cases{
+        {"a fresh folder, shown in icon view", std::nullopt, true, true, true, {bySize, reversed}},
+        {"a folder shown in list view", finder::ViewKind::list, true, true, true, {icons}},
+        {"a folder shown in list view, its icon view by name", finder::ViewKind::list, true, true, false,
+         {icons, bySize, reversed}},
+        {"a folder shown in compact view", finder::ViewKind::column, true, true, true, {icons}},
+        {"a view item that does not take", finder::ViewKind::list, true, false, true, {icons}, true},
+        {"no view items to read", finder::ViewKind::list, false, true, true, {reload}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string title = "Folder" + std::to_string(++n);
+        const std::string folder = makeFolder("home/" + title);
+        const finder::ViewKind shown = c.stored.value_or(finder::ViewKind::icon);
+        if (c.stored) metadata.values[{folder, kViewKey}] = cajaViewId(*c.stored);
+        const std::string shownItem = shown == finder::ViewKind::icon ? icons
+                                      : shown == finder::ViewKind::list ? list
+                                                                        : compact;
+        std::set<std::string> controls{reload};
+        if (c.viewItemsThere) controls.insert({icons, list, compact});
+        // The sort items belong to the icon views (icons and compact), not to the list.
+        if (shown != finder::ViewKind::list) controls.insert(sortItems.begin(), sortItems.end());
+        const std::uint32_t id = session.add(kCajaPid, "Caja", title, folder, controls);
+        session.checked[id] = {shownItem};
+        if (shown != finder::ViewKind::list) session.checked[id].insert(byName);
+        // Caja stores what its view shows as the folder's: the view it switched to, the order it sorts by.
+        session.onPress = [&](desktops::test::FakeWindow& w, const session::Control& control) {
+            const std::string item = "menu " + control.names.at(0) + "/" + control.names.back();
+            std::set<std::string>& on = session.checked[w.x11.id];
+            if (item == icons) {
+                if (!c.viewTakes) return;
+                on = {icons};
+                w.controls.insert(sortItems.begin(), sortItems.end());
+                metadata.values[{folder, kViewKey}] = cajaViewId(finder::ViewKind::icon);
+                const bool bySizeStored = c.viewReadsOrder && metadata.at(folder, kSortByKey) == "size";
+                on.insert(bySizeStored ? bySize : byName);
+                if (c.viewReadsOrder && metadata.at(folder, kSortReversedKey) == "true") on.insert(reversed);
+                return;
+            }
+            if (item == reversed) {
+                if (!on.erase(reversed)) on.insert(reversed);
+            } else if (item == byName || item == bySize) {
+                on.erase(byName);
+                on.erase(bySize);
+                on.insert(item);
+            } else {
+                return;  // the Reload button
+            }
+            metadata.values[{folder, kSortByKey}] = on.count(bySize) ? "size" : "name";
+            metadata.values[{folder, kSortReversedKey}] = on.count(reversed) ? "true" : "false";
+        };
+        const auto pressesOf = [&] {
+            std::vector<std::string> presses;
+            for (const std::string& event : session.events) {
+                if (event.rfind("press " + title + " ", 0) == 0) presses.push_back(event.substr(title.size() + 7));
+            }
+            session.events.clear();
+            return presses;
+        };
+        session.events.clear();
 
-    ASSERT_FALSE(run(FinderScripts::openedFolderScript(shown, "size")).error);
-    ASSERT_FALSE(run(FinderScripts::openedFolderScript(listed, "size")).error);
+        const auto outcome = run(FinderScripts::frontWindowScript("size"));
 
-    std::vector<std::string> presses;
-    for (const std::string& event : session.events) {
-        if (event.rfind("press ", 0) == 0) presses.push_back(event);
+        EXPECT_EQ(pressesOf(), c.presses);
+        EXPECT_EQ(metadata.at(folder, kViewKey), cajaViewId(finder::ViewKind::icon));
+        EXPECT_EQ(metadata.at(folder, kSortByKey), "size");
+        EXPECT_EQ(metadata.at(folder, kSortReversedKey), "true");
+        EXPECT_EQ(session.active, kTerminal);
+        if (c.fails) {
+            // Never taken for a window that shows the new order: the next clean-up reloads it.
+            ASSERT_TRUE(outcome.error);
+            EXPECT_THAT(outcome.error->message, HasSubstr("did not switch to View \u2192 Icons"));
+            ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+            EXPECT_THAT(pressesOf(), ElementsAre(reload));
+            continue;
+        }
+        ASSERT_FALSE(outcome.error) << outcome.error->describe();
+        if (c.viewItemsThere) {
+            EXPECT_EQ(session.checked[id], (std::set<std::string>{icons, bySize, reversed}));
+        }
+        // What Caja stored agrees with what was written: the next tick leaves the window alone.
+        ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+        EXPECT_THAT(pressesOf(), ElementsAre());
     }
-    EXPECT_THAT(presses, ElementsAre("press Shown menu View/By Size", "press Shown menu View/Reversed Order",
-                                     "press Listed button Reload"));
-    EXPECT_EQ(metadata.at(shown, kSortByKey), "size");
-    EXPECT_EQ(metadata.at(listed, kViewKey), cajaViewId(finder::ViewKind::icon));
-    EXPECT_EQ(session.active, kTerminal);
 }
 
 TEST_F(CajaFinderTest, AStoppedCajaIsReportedAsNotAnsweringAndNothingIsPressed) {

@@ -232,6 +232,42 @@ TEST_F(NemoFinderTest, AWindowInIconViewIsSortedThroughItsViewMenuAndReloadedOnl
     }
 }
 
+// A folder's first alignment writes its view: Nemo's own view items show it
+// in place (Caja's test holds the other cases, which the two share).
+TEST_F(NemoFinderTest, AFoldersFirstAlignmentShowsItsViewThroughNemosViewItemsWithoutAReload) {
+    const std::string iconView = "menu View/Icon View", listView = "menu View/List View";
+    const std::string bySize = "menu View/By Size", reversed = "menu View/Reversed Order";
+    const std::string fresh = makeFolder("home/Fresh"), listed = makeFolder("home/Listed");
+    metadata.values[{listed, kViewKey}] = nemoViewId(finder::ViewKind::list);
+    // Nemo's icon view opens in the folder's stored order, and Nemo stores the view it shows.
+    session.onPress = [&](desktops::test::FakeWindow& w, const session::Control& control) {
+        const std::string item = "menu " + control.names.at(0) + "/" + control.names.at(1);
+        if (item == iconView) {
+            w.controls.insert({"menu View/By Name", bySize, reversed});
+            session.checked[w.x11.id] = {iconView, bySize, reversed};
+            metadata.values[{*w.folder, kViewKey}] = nemoViewId(finder::ViewKind::icon);
+        } else if (item == bySize || item == reversed) {
+            session.checked[w.x11.id].insert(item);
+        }
+    };
+    const std::uint32_t freshId = session.add(kNemoPid, "Nemo", "Fresh", fresh,
+                                              {"menu View/Reload", iconView, listView, bySize, reversed});
+    session.checked[freshId] = {iconView};
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+    const std::uint32_t listedId =
+        session.add(kNemoPid, "Nemo", "Listed", listed, {"menu View/Reload", iconView, listView});
+    session.checked[listedId] = {listView};
+    ASSERT_FALSE(run(FinderScripts::frontWindowScript("size")).error);
+
+    std::vector<std::string> presses;
+    for (const std::string& event : session.events) {
+        if (event.rfind("press ", 0) == 0) presses.push_back(event);
+    }
+    EXPECT_THAT(presses, ElementsAre("press Fresh menu View/By Size", "press Fresh menu View/Reversed Order",
+                                     "press Listed menu View/Icon View"));
+    EXPECT_EQ(metadata.at(listed, kViewKey), nemoViewId(finder::ViewKind::icon));
+}
+
 TEST_F(NemoFinderTest, AStoppedNemoIsReportedAsNotAnsweringAndNothingIsPressed) {
     const std::string work = makeFolder("home/Work");
     addNemo(work);

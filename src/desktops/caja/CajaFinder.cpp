@@ -32,6 +32,8 @@ std::string CajaFinder::viewValue(ViewKind view) const { return cajaViewId(view)
 
 ViewKind CajaFinder::viewKindFrom(const std::optional<std::string>& value) const { return viewKindFromCaja(value); }
 
+std::string CajaFinder::viewItem(ViewKind view) const { return cajaViewItem(view); }
+
 Expected<std::optional<ArrangeBy>> CajaFinder::folderArrangement(const std::string& folder) {
     auto sortBy = metadata_.get(folder, kSortByKey);
     if (!sortBy) return sortBy.error();
@@ -44,9 +46,10 @@ std::optional<PlatformError> CajaFinder::sortFolder(const std::string& folder, A
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
 
-// Caja's View menu sorts a window's view at once (and stores the order as
-// the folder's); Caja reads a folder's metadata again when its window
-// reloads, which blanks the view for a tenth of a second or more.
+// Caja's View menu switches a window's view and sorts it at once (and stores
+// the view and the order as the folder's); Caja reads a folder's metadata
+// again when its window reloads, which blanks the view for a tenth of a
+// second or more.
 std::optional<PlatformError> CajaFinder::showSorted(const session::ProgramWindow& window, const std::string& folder) {
     return sortInViewOrReload(window, folder, {session::Control::Kind::button, {"Reload"}});
 }

@@ -36,6 +36,15 @@ ViewKind viewKindFromCaja(const std::optional<std::string>& viewId) {
     return ViewKind::icon;
 }
 
+std::string cajaViewItem(ViewKind view) {
+    switch (view) {
+        case ViewKind::icon: return "Icons";
+        case ViewKind::list: return "List";
+        case ViewKind::column: return "Compact";
+    }
+    return "Icons";
+}
+
 std::set<DesktopCell> cajaOwnIconCells(const std::string& desktopMetadata) {
     static const std::regex position(R"(caja-icon-position=(-?\d{1,6}),(-?\d{1,6}))");
     std::set<DesktopCell> cells;

@@ -20,6 +20,8 @@ inline constexpr const char* kIconPositionKey = "metadata::caja-icon-position";
 
 std::string cajaViewId(finder::ViewKind view);
 finder::ViewKind viewKindFromCaja(const std::optional<std::string>& viewId);
+// The View menu's item that shows a window's folder in the view.
+std::string cajaViewItem(finder::ViewKind view);
 
 // Caja keeps its criterion and direction in the words Caja and Nemo share.
 using CajaSort = desktops::MetadataSort;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "desktops/common/MetadataSortWords.h"
 #include "finder/FinderModel.h"
 
 namespace quorvel::desktops {
@@ -22,11 +21,6 @@ PlatformError error(std::string message) { return PlatformError::withMessage(std
 // start included), and how often it is looked for meanwhile.
 constexpr int kNewWindowPatienceSeconds = 10;
 constexpr int kNewWindowPollsPerSecond = 10;
-
-// How long a window is given to take a press of its sort items (well under
-// a tenth of a second when seen), and how often it is looked at meanwhile.
-constexpr int kMenuSortPolls = 25;
-constexpr double kMenuSortPollSeconds = 0.01;
 
 // How long a listing of the windows answers again: the questions of one
 // script step come well within it, a window the user opens next does not.
@@ -251,49 +245,6 @@ std::optional<PlatformError> FileManagerFinder::press(const ProgramWindow& windo
                      "\u201d show its new order: " + failed->localizedDescription);
     }
     return std::nullopt;
-}
-
-Expected<FileManagerFinder::MenuSort> FileManagerFinder::sortThroughMenu(const ProgramWindow& window,
-                                                                         const SortItems& items) {
-    // A new view shows only after a reload, and so does an order that did not show before.
-    if (viewChanged_ || orderWasOwed_) return MenuSort::unavailable;
-    const session::Control criterion{session::Control::Kind::menuItem, {items.menu, items.criterion}};
-    const session::Control reversed{session::Control::Kind::menuItem, {items.menu, items.reversed}};
-    const int handle = window.accessible.handle;
-    auto criterionOn = accessibility_.isChecked(handle, criterion);
-    auto reversedOn = accessibility_.isChecked(handle, reversed);
-    if (!criterionOn || !reversedOn) return MenuSort::unavailable;
-    // The criterion's item keeps the direction; the direction's item turns it over.
-    if (!*criterionOn) {
-        if (auto failed = press(window, criterion)) return *failed;
-    }
-    if (*reversedOn != items.wantReversed) {
-        if (auto failed = press(window, reversed)) return *failed;
-    }
-    // The program takes a press on its main loop, after answering it.
-    for (int poll = 0;; ++poll) {
-        criterionOn = accessibility_.isChecked(handle, criterion);
-        reversedOn = accessibility_.isChecked(handle, reversed);
-        if (criterionOn && reversedOn && *criterionOn && *reversedOn == items.wantReversed) return MenuSort::shown;
-        if (poll == kMenuSortPolls) break;
-        if (wait_) wait_(kMenuSortPollSeconds);
-    }
-    return error("The " + identity_.name + " window \u201c" + window.x11.title + "\u201d did not take the order of " +
-                 items.menu + " \u2192 " + items.criterion + " and " + items.reversed + ".");
-}
-
-std::optional<PlatformError> FileManagerFinder::sortInViewOrReload(const ProgramWindow& window, const std::string& folder,
-                                                                 const session::Control& reload) {
-    auto by = folderArrangement(folder);
-    if (by && *by) {
-        const MetadataSort sort = metadataSort(**by);
-        auto menu = sortThroughMenu(window, {"View", sortItemName(sort.sortBy), "Reversed Order", sort.reversed});
-        if (menu && *menu == MenuSort::shown) return std::nullopt;
-        if (!menu) {
-            if (auto failed = sortFolder(folder, **by)) return failed;
-        }
-    }
-    return press(window, reload);
 }
 
 // As Finder does: a folder that a window already shows is shown in that

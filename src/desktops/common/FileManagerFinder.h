@@ -74,6 +74,10 @@ protected:
     virtual bool isFolderWindow(const session::X11Window& window) const = 0;
     virtual std::string viewValue(finder::ViewKind view) const = 0;
     virtual finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const = 0;
+    // The View menu's item that shows a window's folder in the view ("Icons"),
+    // which the program stores as the folder's view; nothing where a new view
+    // shows only after a reload.
+    virtual std::string viewItem(finder::ViewKind) const { return {}; }
     virtual Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) = 0;
     virtual std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) = 0;
     // Makes the open window show its folder's new order now, through its own controls.
@@ -106,15 +110,24 @@ protected:
     enum class MenuSort { shown, unavailable };
     // Re-sorts the window's view through its sort items, without the blank
     // view and the wait of a reload; shown once both items read back checked
-    // as wanted. Unavailable, having pressed nothing, when the clean-up
-    // being shown changed more than the folder's order (the view, or an
-    // order an earlier reload failed to show) or when the items can't be
-    // read; an error when they were pressed but did not take.
+    // as wanted. Unavailable, having pressed nothing, when the items can't
+    // be read; an error when they were pressed but did not take.
     Expected<MenuSort> sortThroughMenu(const session::ProgramWindow& window, const SortItems& items);
-    // Shows the folder's stored order (in Caja's and Nemo's words) through the
-    // window's View menu where it can, else by pressing `reload`; when the
-    // items were pressed and did not take, the window may have stored an
-    // order of its own, so the folder's is written again before the reload.
+    // Makes the window show the view its folder's settings now ask for
+    // through the menu's view item, which switches the view in place (the new
+    // view reads the folder's order as it opens, and the program stores the
+    // same view for the folder); shown once the item reads back checked, at
+    // once when it already was. Unavailable when the item can't be read or
+    // pressed; an error when it was pressed but did not take.
+    Expected<MenuSort> showViewThroughMenu(const session::ProgramWindow& window, const std::string& menu,
+                                           const std::string& folder);
+    // Shows the folder's stored view and order (in Caja's and Nemo's words)
+    // through the window's View menu where it can, else by pressing
+    // `reload`, which an order that an earlier reload failed to show always
+    // takes. A view item pressed that did not take is an error, and the next
+    // clean-up reloads; when the sort items were pressed and did not take,
+    // the window may have stored an order of its own, so the folder's is
+    // written again before the reload.
     std::optional<PlatformError> sortInViewOrReload(const session::ProgramWindow& window, const std::string& folder,
                                                     const session::Control& reload);
 

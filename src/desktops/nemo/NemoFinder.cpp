@@ -28,6 +28,8 @@ std::string NemoFinder::viewValue(ViewKind view) const { return nemoViewId(view)
 
 ViewKind NemoFinder::viewKindFrom(const std::optional<std::string>& value) const { return viewKindFromNemo(value); }
 
+std::string NemoFinder::viewItem(ViewKind view) const { return nemoViewItem(view); }
+
 Expected<std::optional<ArrangeBy>> NemoFinder::folderArrangement(const std::string& folder) {
     auto sortBy = metadata_.get(folder, kSortByKey);
     if (!sortBy) return sortBy.error();
@@ -40,10 +42,10 @@ std::optional<PlatformError> NemoFinder::sortFolder(const std::string& folder, A
     return metadata_.set(folder, kSortReversedKey, sort.reversed ? "true" : "false");
 }
 
-// Nemo's View menu sorts a window's view at once (and stores the order as
-// the folder's); it reads a folder's metadata again when its window reloads,
-// which blanks the view for a fifth of a second. The menu bar's items are
-// there to press even while no menu is open.
+// Nemo's View menu switches a window's view and sorts it at once (and stores
+// the view and the order as the folder's); it reads a folder's metadata
+// again when its window reloads, which blanks the view for a fifth of a
+// second. The menu bar's items are there to press even while no menu is open.
 std::optional<PlatformError> NemoFinder::showSorted(const session::ProgramWindow& window, const std::string& folder) {
     return sortInViewOrReload(window, folder, {session::Control::Kind::menuItem, {"View", "Reload"}});
 }

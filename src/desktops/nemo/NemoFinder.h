@@ -26,10 +26,11 @@ public:
 // Finder's dictionary over Cinnamon's Nemo: its folder windows and
 // nemo-desktop. A window's folder is what its path bar shows, the checked
 // button and those above it. A folder's view and order are its Nemo
-// metadata; an open window in icon view takes a new order from its View
-// menu's sort items at once, and a new view through its View → Reload. The
-// desktop is laid out by nemo-desktop itself: arranging it writes the sort
-// order to its layout file while it is stopped, and starts it again.
+// metadata; an open window takes a new view from its View menu's view items
+// and a new order from its sort items, at once, and either through its
+// View → Reload. The desktop is laid out by nemo-desktop itself: arranging
+// it writes the sort order to its layout file while it is stopped, and
+// starts it again.
 class NemoFinder final : public desktops::FileManagerFinder {
 public:
     static constexpr std::size_t kMaxLayoutBytes = 4 * 1024 * 1024;
@@ -41,6 +42,7 @@ private:
     bool isFolderWindow(const session::X11Window& window) const override;
     std::string viewValue(finder::ViewKind view) const override;
     finder::ViewKind viewKindFrom(const std::optional<std::string>& value) const override;
+    std::string viewItem(finder::ViewKind view) const override;
     Expected<std::optional<finder::ArrangeBy>> folderArrangement(const std::string& folder) override;
     std::optional<PlatformError> sortFolder(const std::string& folder, finder::ArrangeBy by) override;
     std::optional<PlatformError> showSorted(const session::ProgramWindow& window, const std::string& folder) override;

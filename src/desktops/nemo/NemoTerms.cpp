@@ -23,6 +23,15 @@ ViewKind viewKindFromNemo(const std::optional<std::string>& viewId) {
     return ViewKind::icon;
 }
 
+std::string nemoViewItem(ViewKind view) {
+    switch (view) {
+        case ViewKind::icon: return "Icon View";
+        case ViewKind::list: return "List View";
+        case ViewKind::column: return "Compact View";
+    }
+    return "Icon View";
+}
+
 namespace {
 
 const std::string kDesktopGroup = "[desktop-monitor-0]";

@@ -15,6 +15,8 @@ inline constexpr const char* kSortReversedKey = "metadata::nemo-icon-view-sort-r
 
 std::string nemoViewId(finder::ViewKind view);
 finder::ViewKind viewKindFromNemo(const std::optional<std::string>& viewId);
+// The View menu's item that shows a window's folder in the view.
+std::string nemoViewItem(finder::ViewKind view);
 
 // Nemo keeps its criterion and direction in the words Caja and Nemo share.
 using NemoSort = desktops::MetadataSort;

@@ -144,6 +144,32 @@ AtspiAccessible* findFirst(AtspiAccessible* root, const std::function<bool(Atspi
     return found;
 }
 
+// The first wanted object nearest the root, looked for a level at a time: a
+// window's menu bar sits a level or two down, after its tool bar and views
+// (in Caja and Nemo), whose many widgets a depth-first walk would read
+// first, a round trip each. A new reference, or null.
+AtspiAccessible* findShallowest(AtspiAccessible* root, const std::function<bool(AtspiAccessible*)>& wanted) {
+    constexpr int kMostLevels = 4;
+    std::vector<AtspiAccessible*> level = childrenOf(root);
+    AtspiAccessible* found = nullptr;
+    for (int depth = 0; depth < kMostLevels && found == nullptr && !level.empty(); ++depth) {
+        std::vector<AtspiAccessible*> next;
+        for (AtspiAccessible* object : level) {
+            if (wanted(object)) {
+                found = g_object_ref(object);
+                break;
+            }
+            if (depth + 1 < kMostLevels) {
+                for (AtspiAccessible* child : childrenOf(object)) next.push_back(child);
+            }
+        }
+        release(level);
+        level = std::move(next);
+    }
+    release(level);
+    return found;
+}
+
 const std::vector<AtspiRole>& bulkyRoles() {
     static const std::vector<AtspiRole> roles{ATSPI_ROLE_MENU_BAR,    ATSPI_ROLE_TABLE,     ATSPI_ROLE_TREE_TABLE,
                                               ATSPI_ROLE_TREE,        ATSPI_ROLE_LAYERED_PANE, ATSPI_ROLE_PAGE_TAB_LIST,
@@ -303,7 +329,9 @@ void collectMenuItems(AtspiAccessible* root, int depth, std::vector<std::pair<st
 // keeping what it showed.
 std::vector<std::pair<std::string, AtspiAccessible*>> menuItems(AtspiAccessible* frame, const std::string& menu) {
     std::vector<std::pair<std::string, AtspiAccessible*>> items;
-    AtspiAccessible* bar = findFirst(frame, [](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU_BAR; }, {});
+    const auto isMenuBar = [](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU_BAR; };
+    AtspiAccessible* bar = findShallowest(frame, isMenuBar);
+    if (bar == nullptr) bar = findFirst(frame, isMenuBar, {});  // deeper than menu bars are seen
     if (bar == nullptr) return items;
     AtspiAccessible* top = findFirst(
         bar, [&](AtspiAccessible* o) { return roleOf(o) == ATSPI_ROLE_MENU && nameOf(o) == menu; }, {}, kMostDepth);

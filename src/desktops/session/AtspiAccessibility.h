@@ -69,6 +69,8 @@ private:
     // Lets go of a widget found earlier, so that the next use looks for it afresh.
     void forgetWidget(AtspiAccessible* frame, const std::string& kind);
     Expected<std::string> readFolder(AtspiAccessible* frame, FolderWidget kind);
+    // The folder a Dolphin pane's breadcrumbs show (AtspiDolphinPanes.cpp).
+    Expected<std::string> readPaneFolder(AtspiAccessible* frame, bool right);
     // A Dolphin pane's location bar; null when the window shows no such pane.
     AtspiAccessible* paneNavigator(AtspiAccessible* frame, bool right);
     void walkPanes(AtspiAccessible* frame);

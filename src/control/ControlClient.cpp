@@ -110,10 +110,11 @@ bool isGoneError(const SessionBus::Reply& reply) {
     return reply.errorName == DBUS_ERROR_NAME_HAS_NO_OWNER || reply.errorName == DBUS_ERROR_SERVICE_UNKNOWN;
 }
 
-// Whether the connection with this unique name serves the control interface.
-bool answersControlInterface(SessionBus& bus, const std::string& owner) {
-    SessionBus::Reply reply;
-    bus.call(dbus_message_new_method_call(owner.c_str(), kControlObjectPath, DBUS_INTERFACE_INTROSPECTABLE, "Introspect"),
+// Whether `destination` (the name itself, or one connection's unique name)
+// serves the control interface; the reply's error is left in `reply`.
+bool answersControlInterface(SessionBus& bus, const std::string& destination, SessionBus::Reply& reply) {
+    bus.call(dbus_message_new_method_call(destination.c_str(), kControlObjectPath, DBUS_INTERFACE_INTROSPECTABLE,
+                                          "Introspect"),
              kIntrospectionTimeoutMs, reply);
     const auto xml = reply.firstString();
     return xml && xml->find(std::string("<interface name=\"") + kControlInterface + "\"") != std::string::npos;
@@ -124,6 +125,14 @@ ControlOwner findOwner(SessionBus& bus, std::string& detail) {
         detail = bus.connectFailure();
         return ControlOwner::noBus;
     }
+    // The name's holder is asked straight away: when it is Quorvel, as it is
+    // for each hot key, that is the only call before the request. Who holds
+    // the name is looked up only when the answer is not Quorvel's.
+    {
+        SessionBus::Reply introspection;
+        if (answersControlInterface(bus, kControlBusName, introspection)) return ControlOwner::quorvel;
+        if (isGoneError(introspection)) return ControlOwner::nobody;
+    }
     SessionBus::Reply owner;
     bus.callBusDaemon("GetNameOwner", kControlBusName, owner);
     if (isGoneError(owner)) return ControlOwner::nobody;
@@ -132,8 +141,9 @@ ControlOwner findOwner(SessionBus& bus, std::string& detail) {
         detail = owner.errorMessage;
         return ControlOwner::noBus;
     }
-    if (answersControlInterface(bus, *unique)) return ControlOwner::quorvel;
-    // The name may have changed hands meanwhile; only its holder now counts.
+    // The name may have changed hands meanwhile: its holder now is asked as before.
+    SessionBus::Reply again;
+    if (answersControlInterface(bus, *unique, again)) return ControlOwner::quorvel;
     SessionBus::Reply still;
     bus.callBusDaemon("GetNameOwner", kControlBusName, still);
     if (isGoneError(still)) return ControlOwner::nobody;

@@ -104,8 +104,9 @@ TEST(Json, ReadsWhatTheCompositorWritesAndRefusesTheRest) {
     EXPECT_FALSE(parseJson("[1,]"));
 }
 
-// A stand-in for sway's socket: answers one request with the payload given,
-// and keeps what it was asked.
+// A stand-in for sway's socket: refuses the subscription to its events that
+// comes first, then answers one request with the payload given, and keeps
+// what it was asked.
 class FakeSwaySocket : public finder::test::TempHome {
 protected:
     void serve(std::string answer) {
@@ -117,16 +118,25 @@ protected:
         ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(::listen(listening, 1), 0);
         server = std::thread([this, answer = std::move(answer)] {
-            const int client = ::accept(listening, nullptr, nullptr);
-            char header[14] = {};
-            if (::recv(client, header, sizeof header, MSG_WAITALL) == sizeof header) asked.assign(header, sizeof header);
-            std::uint32_t length = static_cast<std::uint32_t>(answer.size());
-            std::uint32_t type = 4;
-            std::string reply = "i3-ipc";
-            reply.append(reinterpret_cast<const char*>(&length), 4).append(reinterpret_cast<const char*>(&type), 4);
-            reply += answer;
-            (void)!::send(client, reply.data(), reply.size(), 0);
-            ::close(client);
+            for (const bool subscription : {true, false}) {
+                const int client = ::accept(listening, nullptr, nullptr);
+                char header[14] = {};
+                std::uint32_t length = 0;
+                if (::recv(client, header, sizeof header, MSG_WAITALL) == sizeof header) {
+                    std::memcpy(&length, header + 6, 4);
+                    if (!subscription) asked.assign(header, sizeof header);
+                }
+                std::string payload(length, '\0');
+                if (length > 0) (void)!::recv(client, payload.data(), length, MSG_WAITALL);
+                const std::string body = subscription ? std::string(R"({"success": false})") : answer;
+                length = static_cast<std::uint32_t>(body.size());
+                const std::uint32_t type = subscription ? 2 : 4;
+                std::string reply = "i3-ipc";
+                reply.append(reinterpret_cast<const char*>(&length), 4).append(reinterpret_cast<const char*>(&type), 4);
+                reply += body;
+                (void)!::send(client, reply.data(), reply.size(), 0);
+                ::close(client);
+            }
         });
     }
     void TearDown() override {

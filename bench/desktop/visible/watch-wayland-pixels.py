@@ -27,6 +27,7 @@ def picture():
 
 before = picture()
 start = time.monotonic()
+wall = time.time()
 child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 trigger_done = None
 seen = []  # (ms, picture), each different from the one before
@@ -59,4 +60,4 @@ if not seen:
 final = next(at for at, frame in seen if frame == seen[-1][1])
 open(prefix + "after.ppm", "wb").write(seen[-1][1])
 print(f"first_change {seen[0][0]:.1f} final {final:.1f} trigger_done {trigger_done:.1f} frames {len(seen)} "
-      f"gap {gap:.2f} press none")
+      f"gap {gap:.2f} press none started {start * 1000:.1f} wall {wall:.6f}")

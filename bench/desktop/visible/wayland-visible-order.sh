@@ -7,8 +7,9 @@
 #     reader alone and swaymsg reading sway's tree;
 #   - `quorvel align window` (and the same request as a bare gdbus call) →
 #     the window showing its new order: pictures of
-#     the front window's icon area taken back to back with grim
-#     (watch-wayland-pixels.py; the resolution is one grim run, printed),
+#     the front window's icon area, each frame sway draws as sway stamps it
+#     (wayland-watch-frames.py; WATCHER=grim: grim runs back to back,
+#     watch-wayland-pixels.py, whose resolution is one grim run, printed),
 #     beside the window's own Reload pressed by a bare tool after its sort
 #     was set by hand. OCR checks the order before and after.
 # It starts and stops its own session (a session bus, sway, a virtual
@@ -110,14 +111,19 @@ EOF
 chmod +x "$scratch/press-reload"
 
 area=${AREA:-260,200,620,300}
+# Each frame sway draws, stamped by sway (wlr-screencopy with damage); WATCHER=grim
+# takes pictures with grim runs back to back instead, as before: each run is a
+# process of its own and a frame sway draws for it, on the same cores as Thunar.
+if [ "${WATCHER:-frames}" = grim ]; then watcher=watch-wayland-pixels.py; else watcher=wayland-watch-frames.py; fi
 order_in() {
   convert "$1" -resize 200% "$1.png" && tesseract "$1.png" - 2>/dev/null |
     grep -oE 'apple|banana|cherry|damson|elder' | tr '\n' ' ' | sed 's/ $//'
 }
 watched() {
   local tag=$1 want_before=$2 want_after=$3; shift 3
-  local out; out=$(python3 "$here/watch-wayland-pixels.py" "$area" "$scratch/$tag-" "$@") ||
+  local out; out=$(python3 "$here/$watcher" "$area" "$scratch/$tag-" "$@") ||
     { echo "no change seen: $out" >&2; tail -5 "$log" >&2; return 1; }
+  [ -n "${READER_TIMELINE:-}" ] && echo "$tag $out" >>"$READER_TIMELINE"
   local before after; before=$(order_in "$scratch/$tag-before.ppm"); after=$(order_in "$scratch/$tag-after.ppm")
   [ "$before" = "$want_before" ] && [ "$after" = "$want_after" ] ||
     { echo "shown before: [$before] (wanted [$want_before]), after: [$after] (wanted [$want_after])" >&2; return 1; }
@@ -153,7 +159,7 @@ for r in $(seq 1 "$rounds"); do
 done
 cat > "$scratch/summary.py" <<'PY'
 import statistics, sys
-rounds, area, shot = sys.argv[1:4]
+rounds, area, shot, watcher = sys.argv[1:5]
 rows = [line.split() for line in sys.stdin if line.strip()]
 def row(label, i, skip_first=False):
     values = [float(r[i]) for r in rows[1 if skip_first else 0:] if r[i] not in ("-", "none")]
@@ -168,7 +174,11 @@ row("  (the command itself returned at:)", 2)
 print("yardsticks, the same session:")
 row("the same request as a bare gdbus call -> first picture of the new order:", 11)
 row("Reload pressed by a bare tool (sort set by hand) -> new order:", 6)
-row("resolution: median time between two pictures (one grim run):", 3)
+if watcher.startswith("wayland-watch-frames"):
+    print("  resolution: every frame sway draws, at the time sway drew it; reading one took (median):")
+    row("  a frame drawn -> its picture read by the watcher:", 3)
+else:
+    row("resolution: median time between two pictures (one grim run):", 3)
 print(f"  one grim run alone, a picture of the area:                         {float(shot):7.1f} ms")
 PY
-printf '%s\n' "${results[@]}" | python3 "$scratch/summary.py" "$rounds" "$area" "$(echo "scale=1; $shot / $rounds / 1000" | bc)"
+printf '%s\n' "${results[@]}" | python3 "$scratch/summary.py" "$rounds" "$area" "$(echo "scale=1; $shot / $rounds / 1000" | bc)" "$watcher"

@@ -13,15 +13,6 @@
 namespace quorvel::integration {
 namespace {
 
-// What the script answered: its output less quorvel-finder's own lines about the Finder it chose.
-std::string answer(const std::string& out) {
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("quorvel-finder: ", 0) != 0) return line;
-    }
-    return "";
-}
-
 class DolphinWaylandEndToEnd : public WaylandSession {
 protected:
     void SetUp() override {
@@ -113,12 +104,12 @@ TEST_F(DolphinWaylandEndToEnd, DolphinsWindowsAreReadFrontToBackWithoutX11) {
     ASSERT_TRUE(focusWindow("Other \u2014 Dolphin"));
     Finished paths = runScript(FinderScripts::windowPathsScript());
     ASSERT_EQ(paths.status, 0) << paths.out;
-    EXPECT_EQ(answer(paths.out), other + "/|||" + fruit + "/") << paths.out;
+    EXPECT_EQ(scriptAnswer(paths.out), other + "/|||" + fruit + "/") << paths.out;
 
     ASSERT_TRUE(focusWindow("Fruit \u2014 Dolphin"));
     paths = runScript(FinderScripts::windowPathsScript());
     ASSERT_EQ(paths.status, 0) << paths.out;
-    EXPECT_EQ(answer(paths.out), fruit + "/|||" + other + "/") << paths.out;
+    EXPECT_EQ(scriptAnswer(paths.out), fruit + "/|||" + other + "/") << paths.out;
 }
 
 TEST_F(DolphinWaylandEndToEnd, AligningAFolderSortsTheDolphinWindowThatShowsIt) {
@@ -128,7 +119,7 @@ TEST_F(DolphinWaylandEndToEnd, AligningAFolderSortsTheDolphinWindowThatShowsIt) 
     const Finished ran = runScript(FinderScripts::openedFolderScript(fruit, "size"));
 
     ASSERT_EQ(ran.status, 0) << ran.out;
-    EXPECT_EQ(answer(ran.out), "OK") << ran.out;
+    EXPECT_EQ(scriptAnswer(ran.out), "OK") << ran.out;
     EXPECT_TRUE(pollUntil([&] { return fruitShown() == "damson banana elder cherry apple\n"; })) << fruitShown();
     // What the user sees, for a look by hand.
     runProgram({"grim", path("after.png")});

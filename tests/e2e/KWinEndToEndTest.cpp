@@ -182,15 +182,6 @@ protected:
         return runProgram({QUORVEL_FINDER_BINARY, "--finder", "xfce", "run", file});
     }
 
-    // What the script answered: its output less quorvel-finder's own lines.
-    static std::string answer(const std::string& out) {
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("quorvel-finder: ", 0) != 0) return line;
-        }
-        return "";
-    }
-
     // The numbered objects KWin keeps for loaded scripts.
     std::size_t scriptsLoaded() {
         const std::string tree = runProgram({"gdbus", "introspect", "--session", "-d", "org.kde.KWin", "-o", "/"}).out;
@@ -217,12 +208,12 @@ TEST_F(KWinEndToEnd, QuorvelReadsThunarsWindowsInKWinsStackingOrder) {
     // rest in Thunar's own order (Proj, Documents, Downloads); KWin's stack differs.
     Finished paths = runScript(FinderScripts::windowPathsScript());
     ASSERT_EQ(paths.status, 0) << paths.out;
-    EXPECT_EQ(answer(paths.out), downloads + "/|||" + documents + "/|||" + proj + "/") << paths.out;
+    EXPECT_EQ(scriptAnswer(paths.out), downloads + "/|||" + documents + "/|||" + proj + "/") << paths.out;
 
     ASSERT_TRUE(focus("Proj - Thunar"));
     paths = runScript(FinderScripts::windowPathsScript());
     ASSERT_EQ(paths.status, 0) << paths.out;
-    EXPECT_EQ(answer(paths.out), proj + "/|||" + downloads + "/|||" + documents + "/") << paths.out;
+    EXPECT_EQ(scriptAnswer(paths.out), proj + "/|||" + downloads + "/|||" + documents + "/") << paths.out;
 }
 
 TEST_F(KWinEndToEnd, QuorvelsScriptIsUnloadedAndItsFileRemovedAfterEachRead) {
@@ -244,7 +235,7 @@ TEST_F(KWinEndToEnd, AKWinThatDoesNotAnswerIsLeftForTheRecordAndKeepsNoScriptOnc
     ::kill(kwinPid_, SIGCONT);
     // Every window is still read, in the record's order (the active one first, then Thunar's own).
     ASSERT_EQ(paths.status, 0) << paths.out;
-    EXPECT_EQ(answer(paths.out), downloads + "/|||" + proj + "/|||" + documents + "/") << paths.out;
+    EXPECT_EQ(scriptAnswer(paths.out), downloads + "/|||" + proj + "/|||" + documents + "/") << paths.out;
     // KWin takes the calls it missed in their order: the script it loads late, it unloads.
     EXPECT_TRUE(pollUntil([&] { return scriptsLoaded() == before; })) << scriptsLoaded();
 }

@@ -75,15 +75,6 @@ protected:
     }
 };
 
-std::string answer(const std::string& out) {
-    // quorvel-finder's own lines say which Finder it chose.
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("quorvel-finder: ", 0) != 0) return line;
-    }
-    return "";
-}
-
 TEST_F(NautilusWaylandEndToEnd, QuorvelReadsGnomeFilesWindowsAndOnlyTheActiveOneShowsItsNewOrder) {
     if (runProgram({"sh", "-c", "command -v tesseract && command -v convert"}).status != 0) {
         GTEST_SKIP() << "tesseract or convert is not installed: the order on screen can't be read";
@@ -110,11 +101,11 @@ TEST_F(NautilusWaylandEndToEnd, QuorvelReadsGnomeFilesWindowsAndOnlyTheActiveOne
 
     const Finished paths = runScript(FinderScripts::windowPathsScript());
     ASSERT_EQ(paths.status, 0) << paths.out;
-    EXPECT_EQ(answer(paths.out), proj + "/|||" + other + "/") << paths.out;
+    EXPECT_EQ(scriptAnswer(paths.out), proj + "/|||" + other + "/") << paths.out;
 
     const Finished ran = runScript(FinderScripts::frontWindowScript("size"));
     ASSERT_EQ(ran.status, 0) << ran.out;
-    EXPECT_EQ(answer(ran.out), "OK") << ran.out;
+    EXPECT_EQ(scriptAnswer(ran.out), "OK") << ran.out;
     EXPECT_TRUE(shows(true, "banana cherry apple")) << order(true);
     EXPECT_TRUE(isActive("Proj"));
     EXPECT_EQ(order(false), "apple banana cherry");

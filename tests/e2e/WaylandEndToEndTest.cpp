@@ -12,15 +12,6 @@
 namespace quorvel::integration {
 namespace {
 
-// What the script answered: its output less quorvel-finder's own lines about the Finder it chose.
-std::string answer(const std::string& out) {
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("quorvel-finder: ", 0) != 0) return line;
-    }
-    return "";
-}
-
 class WaylandEndToEnd : public WaylandSession {
 protected:
     void SetUp() override {
@@ -59,12 +50,12 @@ TEST_F(WaylandEndToEnd, QuorvelReadsThunarsWindowsFrontToBackWithoutX11) {
         ASSERT_TRUE(focus("Proj - Thunar"));
         Finished paths = runScript(FinderScripts::windowPathsScript(), c.swaySocket);
         ASSERT_EQ(paths.status, 0) << paths.out;
-        EXPECT_EQ(answer(paths.out), proj + "/|||" + documents + "/") << paths.out;
+        EXPECT_EQ(scriptAnswer(paths.out), proj + "/|||" + documents + "/") << paths.out;
 
         ASSERT_TRUE(focus("Documents - Thunar"));
         paths = runScript(FinderScripts::windowPathsScript(), c.swaySocket);
         ASSERT_EQ(paths.status, 0) << paths.out;
-        EXPECT_EQ(answer(paths.out), documents + "/|||" + proj + "/") << paths.out;
+        EXPECT_EQ(scriptAnswer(paths.out), documents + "/|||" + proj + "/") << paths.out;
     }
 }
 
@@ -78,7 +69,7 @@ TEST_F(WaylandEndToEnd, AligningTheActiveWindowShowsItsNewOrderWithoutAKeystroke
     const Finished ran = runScript(FinderScripts::frontWindowScript("size"));
 
     ASSERT_EQ(ran.status, 0) << ran.out;
-    EXPECT_EQ(answer(ran.out), "OK") << ran.out;
+    EXPECT_EQ(scriptAnswer(ran.out), "OK") << ran.out;
     // The focus did not move.
     EXPECT_TRUE(isActive("Proj - Thunar"));
     if (!before) GTEST_SKIP() << "tesseract is not installed: the order on screen was not read";

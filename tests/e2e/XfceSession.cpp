@@ -30,6 +30,14 @@ Finished runProgram(const std::vector<std::string>& command) {
 
 void stopProgram(pid_t pid) { stopProcess(pid); }
 
+std::string scriptAnswer(const std::string& out) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("quorvel-finder: ", 0) != 0) return line;
+    }
+    return "";
+}
+
 bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {

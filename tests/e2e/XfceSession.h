@@ -25,6 +25,10 @@ pid_t startProgram(const std::vector<std::string>& command, const std::string& o
 // Ends a process we started: politely, then for good after 5 s.
 void stopProgram(pid_t pid);
 
+// What a script run by quorvel-finder answered: its output less quorvel-finder's own lines
+// (which Finder it chose).
+std::string scriptAnswer(const std::string& out);
+
 // Asks the probe until it answers, for at most the given time.
 bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds limit = std::chrono::seconds(15));
 

@@ -305,6 +305,9 @@ TEST_F(DolphinEndToEnd, ADolphinStartedAfterQuorvelIsTakenUp) {
                                     "started)") != std::string::npos;
     })) << readFile(log());
     ASSERT_TRUE(pollUntil([&] { return activeWindowTitle() == "Projects \u2014 Dolphin"; }));
+    // A Dolphin comes onto the accessibility bus a moment after its window shows: the user's press comes
+    // once it is there, as a person's would.
+    ASSERT_TRUE(listedAre(projects + "/"));
     ASSERT_EQ(runProgram({"xdotool", "key", "alt+super+g"}).status, 0);
     EXPECT_TRUE(pollUntil([&] { return sortRole() == "size"; })) << readFile(log());
     EXPECT_EQ(activeWindowTitle(), "Projects \u2014 Dolphin");

@@ -194,8 +194,10 @@ std::vector<DolphinFinder::Pane> DolphinFinder::readWindow(const DolphinWindow& 
         return {left};
     }
     if (handle < 0) {
-        left.folder = error("its widgets can't be read over the accessibility bus (Dolphin reads whether "
-                            "accessibility is on when it starts: quit Dolphin and start it again)");
+        left.folder = error("its widgets can't be read over the accessibility bus: a window that has just opened "
+                            "comes onto it within a moment, but Dolphin reads whether accessibility is on only "
+                            "when it starts, so one started before that never does (quit Dolphin and start it "
+                            "again)");
         return {left};
     }
     left.folder = confirmFolder(left, accessibility_.folderShown(handle, FolderWidget::breadcrumbs));

@@ -87,13 +87,16 @@ std::string nemoLine(const std::string& why) {
     return "Finder: Cinnamon, Nemo's windows and nemo-desktop's desktop (" + why + ")";
 }
 
-// Dolphin's default view setting is one for every folder: aligning one folder then re-sorts every
-// window. Quorvel leaves that choice to the user and says what it means, once.
+// Dolphin's default view setting is one for every folder: aligning one folder then sets the order of
+// every folder, though Dolphin's other windows (each its own process) keep showing theirs until they
+// next load a folder: a reload alone does not change it. Quorvel leaves that choice to the user and
+// says what it means, once.
 std::string dolphinLine(const std::string& why) {
     const std::string line = "Finder: KDE, Dolphin's windows (" + why + ")";
     if (!dolphin::dolphinSharesOneView(xdg::configHome())) return line;
     return line + "; Dolphin shares one view among all folders (its \u201cUse common display style for all "
-                  "folders\u201d), so aligning a folder re-sorts every Dolphin window; its \u201cRemember display "
+                  "folders\u201d), so aligning a folder sets the order every folder shows, which Dolphin's other "
+                  "windows show when they next load a folder; its \u201cRemember display "
                   "style for each folder\u201d lets each folder keep an order of its own";
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "DolphinItems.h"
 #include "XfceSession.h"
 #include "desktops/session/ReaderProcess.h"
 #include "engine/FinderScripts.h"
@@ -74,35 +75,11 @@ protected:
     }
     std::string viewProperties() const { return path(".local/share/dolphin/view_properties/global/.directory"); }
 
-    // The items each pane of the window shows, in the order it shows them, as the accessibility bus
-    // lists them: one line per pane, left to right ("581 mango lemon kiwi").
+    // The items each pane of the window shows, one line per pane, left to right.
     std::string itemsShown(const std::string& window) {
-        static const char* const script = R"(
-import sys, gi
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi
-panes = []
-def walk(o, depth):
-    for i in range(o.get_child_count() if depth < 14 else 0):
-        c = o.get_child_at_index(i)
-        if c is None:
-            continue
-        if c.get_role_name() == 'table':
-            x = c.get_component_iface().get_extents(Atspi.CoordType.SCREEN).x
-            panes.append((x, ' '.join(c.get_child_at_index(j).get_name() for j in range(c.get_child_count()))))
-        elif c.get_role_name() not in ('menu bar', 'tool bar', 'page tab list'):
-            walk(c, depth + 1)
-desktop = Atspi.get_desktop(0)
-for i in range(desktop.get_child_count()):
-    app = desktop.get_child_at_index(i)
-    if app is not None and app.get_process_id() == int(sys.argv[1]):
-        walk(app, 0)
-for x, names in sorted(panes):
-    print(names)
-)";
         std::string pid = runProgram({"xdotool", "getwindowpid", window}).out;
         if (!pid.empty() && pid.back() == '\n') pid.pop_back();
-        return runProgram({"/usr/bin/python3", "-W", "ignore", "-c", script, pid}).out;
+        return dolphinItemsShown(pid);
     }
 
     // Waits until the scripts list exactly these folders: a window not yet on the accessibility bus is

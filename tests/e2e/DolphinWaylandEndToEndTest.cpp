@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DolphinItems.h"
 #include "WaylandSession.h"
 #include "XfceSession.h"
 #include "engine/FinderScripts.h"
@@ -70,28 +71,7 @@ protected:
     }
 
     // The items the first Dolphin's view shows, in the order it shows them, as the accessibility bus lists them.
-    std::string fruitShown() {
-        static const char* const script = R"(
-import sys, gi
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi
-def walk(o, depth):
-    for i in range(o.get_child_count() if depth < 14 else 0):
-        c = o.get_child_at_index(i)
-        if c is None:
-            continue
-        if c.get_role_name() == 'table':
-            print(' '.join(c.get_child_at_index(j).get_name() for j in range(c.get_child_count())))
-        elif c.get_role_name() not in ('menu bar', 'tool bar', 'page tab list'):
-            walk(c, depth + 1)
-desktop = Atspi.get_desktop(0)
-for i in range(desktop.get_child_count()):
-    app = desktop.get_child_at_index(i)
-    if app is not None and app.get_process_id() == int(sys.argv[1]):
-        walk(app, 0)
-)";
-        return runProgram({"/usr/bin/python3", "-W", "ignore", "-c", script, std::to_string(fileManagerPid_)}).out;
-    }
+    std::string fruitShown() { return dolphinItemsShown(std::to_string(fileManagerPid_)); }
 
     std::string other;
 

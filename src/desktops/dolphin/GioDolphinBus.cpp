@@ -108,9 +108,8 @@ Expected<std::string> GioDolphinBus::caption(const DolphinWindow& window) {
     if (!reply) return reply.error();
     GVariant* value = nullptr;
     g_variant_get(*reply, "(v)", &value);
-    std::string caption;
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) caption = g_variant_get_string(value, nullptr);
     const bool text = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING);
+    const std::string caption = text ? g_variant_get_string(value, nullptr) : "";
     g_variant_unref(value);
     g_variant_unref(*reply);
     if (!text) return PlatformError::withMessage("A Dolphin window named its caption with something other than text.");
